@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QPlainTextEdit>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QMimeData;
+
+// The multi-line text field of the windows, seen through the program's text model: UTF-8 bytes, lines joined by
+// CR LF, the line count without the empty remainder after the last break. A lone CR inside a line (the cipher
+// text's line ends) is a character of its line: the document holds it as a soft line break, and it leaves the
+// memo as CR again, through Text() and through the clipboard.
+class TMemo : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit TMemo(QWidget* parent = nullptr);
+
+    /// The whole text: lines joined by CR LF, soft breaks as CR.
+    std::string Text() const;
+    /// Replaces the whole text (CR LF and a lone LF break lines, a lone CR stays in its line). Not limited by MaxLength.
+    void SetText(std::string_view text);
+    void Clear();
+
+    /// Number of lines; the empty remainder after the last line break is not a line.
+    int LineCount() const;
+    /// Line i counted from 0, without its line break.
+    std::string Line(int index) const;
+    /// Removes line i with its line break; the following lines move up.
+    void DeleteLine(int index);
+    std::vector<std::string> Lines() const;
+    /// Replaces the whole text by the lines, each followed by CR LF.
+    void SetLines(const std::vector<std::string>& lines);
+
+    /// At most this many characters by typing and pasting; 0 means no limit.
+    void SetMaxLength(int maxLength) { m_maxLength = maxLength; }
+    int MaxLength() const { return m_maxLength; }
+
+    /// Caret position in characters from the start, clamped to the end; removes the selection.
+    void SetSelStart(int position);
+    void SelectAll() { selectAll(); }
+    /// Copies the selection to the clipboard as text (CR LF and CR as in Text()).
+    void CopyToClipboard() { copy(); }
+    /// Pastes the clipboard's text at the caret, replacing the selection, within MaxLength.
+    void PasteFromClipboard();
+
+    /// Key filter: called with the character a key press delivers; set it to 0 to drop the key. Keys that deliver
+    /// no character are not filtered. While set, the keyboard's own paste, cut, undo and redo commands, middle-click
+    /// paste and drops do nothing (characters reach the memo only through typing and PasteFromClipboard).
+    std::function<void(QChar& key)> OnKeyPress;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    QMimeData* createMimeDataFromSelection() const override;
+    void insertFromMimeData(const QMimeData* source) override;
+
+private:
+    int roomLeft() const;
+    void insertModelText(const QString& text);
+
+    int m_maxLength = 0;
+};
+
+/// Model text (UTF-8, CR LF and lone CR) to the document's form: CR LF and LF as paragraph breaks, a lone CR as a soft break.
+QString ToDocumentText(std::string_view text);
+/// The document's form back to model text.
+std::string FromDocumentText(const QString& text);
