@@ -1,1 +1,46 @@
-// placeholder
+#include "ProgramBlock.h"
+
+#include "MsgBxDlgUnit1.h"
+#include "OTPunit3.h"
+#include "Unit1.h"
+#include "otpunit2.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+bool CreateForms()
+{
+    MsgBxDlg1 = new TMsgBxDlg1();
+    Form1 = new TForm1();
+    TMsgBxDlg1::SetMainForm(Form1);
+    if (!Form1->FormCreate())
+        return false;
+    OTPForm2 = new TOTPForm2();
+    OTPForm2->FormCreate();
+    OTPForm3 = new TOTPForm3();
+    return true;
+}
+
+void ShowMainForm()
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect desktop = screen->availableGeometry();
+        Form1->move(desktop.center() - QPoint(Form1->width() / 2, Form1->height() / 2));
+    }
+    Form1->show();
+    // Without a window manager activation may come late or never; the first one must come before any input.
+    Form1->FormActivate();
+}
+
+void DestroyForms()
+{
+    delete OTPForm3;
+    OTPForm3 = nullptr;
+    delete OTPForm2;
+    OTPForm2 = nullptr;
+    TMsgBxDlg1::SetMainForm(nullptr);
+    delete Form1;
+    Form1 = nullptr;
+    delete MsgBxDlg1;
+    MsgBxDlg1 = nullptr;
+}

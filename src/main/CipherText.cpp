@@ -1,1 +1,179 @@
-// placeholder
+#include "CipherText.h"
+
+#include "IntegerReader.h"
+#include "OTPCodec.h"
+#include "OTPTextChecks.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr std::size_t LinesPerPage = 6;
+constexpr std::size_t GroupSize = 5;
+constexpr std::size_t DigitsPerLine = 55;
+
+bool takeKey(std::vector<std::string>& workingCopy, std::size_t length, std::size_t fewestLines, std::string& key)
+{
+    key.clear();
+    // Pages are only counted off here and removed at the end, so a pad that runs short stays whole.
+    std::size_t first = 0;
+    while (key.size() < length) {
+        if (workingCopy.size() - first < fewestLines) {
+            key.clear();
+            return false;
+        }
+        for (std::size_t line = first + 1; line < first + LinesPerPage; ++line)
+            std::copy_if(workingCopy[line].begin(), workingCopy[line].end(), std::back_inserter(key),
+                         [](char c) { return c != ' '; });
+        first += LinesPerPage;
+    }
+    workingCopy.erase(workingCopy.begin(), workingCopy.begin() + static_cast<std::ptrdiff_t>(first));
+    return true;
+}
+
+/// A digit of cipher text or key, read as the integer reader reads it: a non-digit fails with its own text.
+int digitValue(std::string_view text, std::size_t i)
+{
+    if (i >= text.size())
+        return StrToInt({});
+    const char c = text[i];
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    return StrToInt(std::string_view(&c, 1));
+}
+
+bool isControlOrBlank(char c)
+{
+    return static_cast<unsigned char>(c) <= 32;
+}
+
+} // namespace
+
+bool TakeSendKey(std::vector<std::string>& workingCopy, std::size_t codeLength, std::string& key)
+{
+    // A page is taken only while another follows it: the last page of a send pad is never used.
+    return takeKey(workingCopy, codeLength, 9, key);
+}
+
+bool TakeReceiveKey(std::vector<std::string>& workingCopy, std::size_t digitCount, std::string& key)
+{
+    return takeKey(workingCopy, digitCount, 7, key);
+}
+
+void AppendFiller(std::string& code, std::size_t keyLength)
+{
+    while (code.size() < keyLength)
+        code.append(FillerNines.substr(0, std::min(FillerNines.size(), keyLength - code.size())));
+}
+
+std::string SubtractKey(std::string_view code, std::string_view key)
+{
+    std::string cipher(code.size(), '0');
+    for (std::size_t i = 0; i < code.size(); ++i) {
+        const int c = digitValue(code, i);
+        const int k = digitValue(key, i);
+        cipher[i] = static_cast<char>('0' + (c >= k ? c - k : c - k + 10));
+    }
+    return cipher;
+}
+
+std::string AddKey(std::string_view cipherDigits, std::string_view key)
+{
+    std::string plain(cipherDigits.size(), '0');
+    for (std::size_t i = 0; i < cipherDigits.size(); ++i) {
+        const int c = digitValue(cipherDigits, i);
+        const int k = digitValue(key, i);
+        const int sum = c + k;
+        plain[i] = static_cast<char>('0' + (sum > 9 ? sum - 10 : sum));
+    }
+    return plain;
+}
+
+std::string FormatCipherText(std::string_view cipherDigits, std::string_view header)
+{
+    const std::int32_t page = StrToInt(ExtractDigits(header));
+    char indicator[16];
+    std::snprintf(indicator, sizeof indicator, "%.3d00", page);
+
+    std::string text;
+    text.reserve(cipherDigits.size() + cipherDigits.size() / GroupSize + cipherDigits.size() / DigitsPerLine + 8);
+    std::size_t inLine = 0;
+    std::size_t inGroup = 0;
+    for (const char digit : cipherDigits) {
+        text += digit;
+        ++inLine;
+        ++inGroup;
+        if (inLine == DigitsPerLine) {
+            // No line feed: the receiving side joins lines by removing CR LF pairs and CRs alike.
+            text += " \r";
+            inLine = 0;
+            inGroup = 0;
+        } else if (inGroup == GroupSize) {
+            text += ' ';
+            inGroup = 0;
+        }
+    }
+    text += indicator;
+    return text;
+}
+
+std::string RemoveLineBreakPairs(std::string_view text)
+{
+    std::string result;
+    result.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        else
+            result += text[i];
+    }
+    return result;
+}
+
+std::string TrimControls(std::string_view text)
+{
+    const auto first = std::find_if_not(text.begin(), text.end(), isControlOrBlank);
+    const auto last = std::find_if_not(text.rbegin(), std::string_view::reverse_iterator(first), isControlOrBlank);
+    return std::string(first, last.base());
+}
+
+CipherReading ReadCipherText(std::string_view joinedText)
+{
+    const std::string trimmed = TrimControls(joinedText);
+
+    std::string cleaned;
+    cleaned.reserve(trimmed.size());
+    for (const char c : RemoveLineBreakPairs(trimmed))
+        if (c != '\r' && c != ' ')
+            cleaned += c;
+
+    // Cipher digits come in whole hundreds, so the digits beyond them are the indicator: five up to page 999,
+    // six from page 1000 on.
+    const std::size_t length = cleaned.size() % 100 == 6 ? 6 : 5;
+
+    CipherReading reading;
+    reading.indicator = trimmed.substr(trimmed.size() > length ? trimmed.size() - length : 0);
+    reading.pagePart = reading.indicator.substr(0, length - 2);
+    reading.digits = cleaned.substr(0, cleaned.size() > length ? cleaned.size() - length : 0);
+    return reading;
+}
+
+bool IndicatorMatchesHeader(std::string_view pagePart, std::string_view header)
+{
+    constexpr std::string_view Prefix = "OTP ";
+    if (!header.starts_with(Prefix))
+        return false;
+    // A blank left after the number (a hand-edited pad) does not hide the page.
+    std::string_view headerPage = header.substr(Prefix.size());
+    while (headerPage.ends_with(' '))
+        headerPage.remove_suffix(1);
+    if (headerPage.empty() || pagePart.empty() || !IsAllDigits(headerPage) || !IsAllDigits(pagePart))
+        return false;
+    // Compared as numbers without reading them, so no page number is too long.
+    const auto significant = [](std::string_view digits) {
+        const std::size_t first = digits.find_first_not_of('0');
+        return first == std::string_view::npos ? std::string_view() : digits.substr(first);
+    };
+    return significant(headerPage) == significant(pagePart);
+}

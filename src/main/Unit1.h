@@ -66,6 +66,12 @@ public:
     /// Whether the program path was refused at creation (the program then ends).
     bool Refused() const { return m_refused; }
 
+signals:
+    /// The window has closed after a successful close query: the program ends.
+    void Closed();
+
+public:
+
     // Components, named as the window's layout names them.
     QLabel* Label2 = nullptr;
     TMemo* Memo1 = nullptr;

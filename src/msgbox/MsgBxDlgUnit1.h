@@ -1,19 +1,30 @@
 #pragma once
 
+#include <QColor>
 #include <QDialog>
 
 #include <functional>
 #include <string>
 
 class QCheckBox;
+class QCloseEvent;
+class QEvent;
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
+class QObject;
+class QShowEvent;
+class QWidget;
 class TBGRAButton;
 
 inline constexpr int MsgBxModeOK = 1;
 inline constexpr int MsgBxModeOKCancel = 2;
 inline constexpr int MsgBxModeInput = 21;
+
+/// Moves the mouse pointer to the centre of the control's client area plus the offsets, also while the control is
+/// hidden; always true.
+bool CenterMouseOnControl(QWidget* control, int x, int y);
 
 // The one message box of the program: borderless, stays on top, always modal, centred over the main window.
 class TMsgBxDlg1 : public QDialog {
@@ -37,6 +48,36 @@ public:
     /// The window the box is centred over (the main window), also while that window is hidden.
     static void SetMainForm(QWidget* form);
 
+    /// The mode of the call that is showing (or of the last one).
+    int CurrentMode() const { return MsgBxMode; }
+    /// The text of the call that is showing (or of the last one), prefix included.
+    const std::string& CurrentText() const { return MsgBxText; }
+
+    /// Escape and every other way to reject the box do nothing: only its buttons (and a close request) end it.
+    void reject() override;
+
+    // Handlers.
+    /// Lays the box out for the current mode and text, centres it over the main form and moves the pointer.
+    void FormShow();
+    /// The first activation of a run masks the entry field.
+    void FormActivate();
+    /// The box is closing: heading back to "Warning", "Show" unticked.
+    void FormClose();
+    /// A press on the inner panel itself drags the borderless box.
+    void CentralMsgBxLabelPanel2MouseDown();
+    /// Enter in the entry field: acts as the first button.
+    void MsgBxMaskEdit1KeyPress();
+    /// "Show" changed: clear text at 8 points or masked at 14 points; focus and caret to the entry field's end.
+    void Show1Click();
+    /// The first button of the one-button row.
+    void CentralMsgBxButtonOK2Click();
+    /// The first button of the two-button row.
+    void CentralMsgBxButtonOKClick();
+    /// The second button of the two-button row.
+    void CentralMsgBxButtonCancelClick();
+    /// What every button press resets: captions, entry colours, the "Show" switch.
+    void ResetBxBtn();
+
     // Components, named as the window's layout names them.
     QFrame* CentralMsgBxLabelPanel1 = nullptr;
     QFrame* CentralMsgBxLabelPanel2 = nullptr;
@@ -51,6 +92,23 @@ public:
     QFrame* OkCancelPanel = nullptr;
     TBGRAButton* CentralMsgBxButtonOK = nullptr;
     TBGRAButton* CentralMsgBxButtonCancel = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void EndWith(int modalResult);
+    void SetEntryColours(const QColor& background, const QColor& text);
+    void SetEntryMasked(bool masked);
+
+    int MsgBxMode = 0;
+    std::string MsgBxText;
+    std::string MsgBxAnswer;
+    bool MsgBxFirstActivate = true;
 };
 
 extern TMsgBxDlg1* MsgBxDlg1;

@@ -1,0 +1,13 @@
+#pragma once
+
+// Start-up and end of the program, shared by main() and the window tests.
+
+/// Creates the four windows, each once, in order: message box, main window, pad window, manual-method window.
+/// Returns false when the main window refused the program path; then no other window exists.
+bool CreateForms();
+
+/// Shows the main window in the centre of the desktop and runs its first activation before any input.
+void ShowMainForm();
+
+/// Destroys the windows in reverse order (the pad window stores its settings).
+void DestroyForms();

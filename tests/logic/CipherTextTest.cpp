@@ -1,0 +1,503 @@
+#include "CipherText.h"
+#include "IntegerReader.h"
+#include "OTPCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using Pad = std::vector<std::string>;
+
+/// Pages as the pad window writes them: "OTP %.3d", then five lines of four five-digit groups.
+Pad makePad(int firstPage, int pages, unsigned seed)
+{
+    std::mt19937 random(seed);
+    Pad pad;
+    for (int page = firstPage; page < firstPage + pages; ++page) {
+        char header[32];
+        std::snprintf(header, sizeof header, "OTP %.3d", page);
+        pad.emplace_back(header);
+        for (int line = 0; line < 5; ++line) {
+            std::string text;
+            for (int group = 0; group < 4; ++group) {
+                if (group > 0)
+                    text += ' ';
+                for (int d = 0; d < 5; ++d)
+                    text += static_cast<char>('0' + random() % 10);
+            }
+            pad.push_back(text);
+        }
+    }
+    return pad;
+}
+
+std::string withoutBlanks(std::string_view line)
+{
+    std::string digits;
+    for (const char c : line)
+        if (c != ' ')
+            digits += c;
+    return digits;
+}
+
+std::string repeatedDigits(std::size_t count)
+{
+    std::string digits;
+    for (std::size_t i = 0; i < count; ++i)
+        digits += static_cast<char>('0' + i % 10);
+    return digits;
+}
+
+/// The message of the conversion failure that f raises, or "" when it raises none.
+std::string conversionFailure(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const EConvertError& e) {
+        return e.what();
+    }
+    return {};
+}
+
+struct Sent {
+    std::string cipherText;
+    Pad sendPadAfter;
+};
+
+/// Encryption's pure steps, in the handler's order.
+Sent encrypt(std::string_view message, const Pad& sendPad)
+{
+    std::string code = EncodeOTPText(WrapNumericFields(NormalizeOTPText(message)));
+    const std::string header = sendPad.empty() ? std::string() : sendPad[0];
+    Pad workingCopy = sendPad;
+    std::string key;
+    if (!TakeSendKey(workingCopy, code.size(), key))
+        throw std::runtime_error("send pad too short");
+    AppendFiller(code, key.size());
+    return {FormatCipherText(SubtractKey(code, key), header), workingCopy};
+}
+
+struct Received {
+    std::string text;
+    Pad receivePadAfter;
+};
+
+/// Decryption's pure steps, in the handler's order; the memo holds the cipher text and a line break.
+Received decrypt(std::string_view memoText, const Pad& receivePad)
+{
+    const CipherReading reading = ReadCipherText(RemoveLineBreakPairs(memoText));
+    if (!IndicatorMatchesHeader(reading.pagePart, receivePad.empty() ? std::string() : receivePad[0]))
+        throw std::runtime_error("indicator mismatch");
+    Pad workingCopy = receivePad;
+    std::string key;
+    if (!TakeReceiveKey(workingCopy, reading.digits.size(), key))
+        throw std::runtime_error("receive pad too short");
+    return {DecodeOTPDigits(AddKey(reading.digits, key)), workingCopy};
+}
+
+} // namespace
+
+TEST(CipherText, OnePageByteExact)
+{
+    const std::string text = FormatCipherText(repeatedDigits(100), "OTP 007");
+    EXPECT_EQ("01234 56789 01234 56789 01234 56789 01234 56789 01234 56789 01234 \r"
+              "56789 01234 56789 01234 56789 01234 56789 01234 56789 00700",
+              text);
+    EXPECT_EQ(126u, text.size());
+}
+
+TEST(CipherText, LinesOfElevenGroups)
+{
+    const struct {
+        const char* name;
+        std::size_t pages;
+        std::size_t fullLines;
+        std::size_t groupsOnLastLine;
+    } cases[] = {
+        {"one page", 1, 1, 9},
+        {"two pages", 2, 3, 7},
+        {"eleven pages: indicator on its own line", 11, 20, 0},
+        {"twelve pages", 12, 21, 9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string digits = repeatedDigits(c.pages * 100);
+        const std::string text = FormatCipherText(digits, "OTP 101");
+
+        std::string expected;
+        std::size_t next = 0;
+        const auto groups = [&](std::size_t count) {
+            for (std::size_t g = 0; g < count; ++g, next += 5)
+                expected += digits.substr(next, 5) + ' ';
+        };
+        for (std::size_t line = 0; line < c.fullLines; ++line) {
+            groups(11);
+            expected += '\r';
+        }
+        groups(c.groupsOnLastLine);
+        expected += "10100";
+        ASSERT_EQ(digits.size(), next);
+        EXPECT_EQ(expected, text);
+    }
+}
+
+TEST(CipherText, IndicatorGroup)
+{
+    const struct {
+        const char* header;
+        const char* indicator;
+    } cases[] = {
+        {"OTP 007", "00700"}, {"OTP 101", "10100"}, {"OTP 999", "99900"},
+        {"OTP 1000", "100000"}, {"OTP 7", "00700"}, {"OTP 001", "00100"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.header);
+        EXPECT_EQ(c.indicator, FormatCipherText("", c.header));
+        EXPECT_EQ(std::string("01234 56789 ") + c.indicator, FormatCipherText("0123456789", c.header));
+    }
+    EXPECT_EQ("\"\" is an invalid integer", conversionFailure([] { FormatCipherText("0123456789", "OTP "); }));
+    EXPECT_EQ("\"\" is an invalid integer", conversionFailure([] { FormatCipherText("", ""); }));
+    EXPECT_EQ("\"99999999999\" is an invalid integer",
+              conversionFailure([] { FormatCipherText("", "OTP 99999999999"); }));
+}
+
+TEST(CipherText, TakeKeyPageByPage)
+{
+    const struct {
+        const char* name;
+        bool (*take)(Pad&, std::size_t, std::string&);
+        int pages;
+        std::size_t needed;
+        bool taken;
+        int pagesTaken;
+    } cases[] = {
+        {"send: nothing needed", TakeSendKey, 1, 0, true, 0},
+        {"send: one page pad serves nothing", TakeSendKey, 1, 1, false, 0},
+        {"send: two pages, one needed", TakeSendKey, 2, 100, true, 1},
+        {"send: two pages, two needed", TakeSendKey, 2, 101, false, 0},
+        {"send: three pages, two needed", TakeSendKey, 3, 200, true, 2},
+        {"send: three pages, three needed", TakeSendKey, 3, 201, false, 0},
+        {"receive: nothing needed", TakeReceiveKey, 1, 0, true, 0},
+        {"receive: one page pad serves nothing", TakeReceiveKey, 1, 1, false, 0},
+        {"receive: two pages, one needed", TakeReceiveKey, 2, 100, true, 1},
+        {"receive: two pages, two needed", TakeReceiveKey, 2, 200, false, 0},
+        {"receive: three pages, two needed", TakeReceiveKey, 3, 101, true, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Pad pad = makePad(101, c.pages, 1);
+        Pad workingCopy = pad;
+        std::string key = "stale";
+        ASSERT_EQ(c.taken, c.take(workingCopy, c.needed, key));
+
+        std::string expectedKey;
+        for (int line = 0; line < 6 * c.pagesTaken; ++line)
+            if (line % 6 != 0)
+                expectedKey += withoutBlanks(pad[static_cast<std::size_t>(line)]);
+        EXPECT_EQ(expectedKey, key);
+        EXPECT_EQ(Pad(pad.begin() + 6 * c.pagesTaken, pad.end()), workingCopy);
+    }
+}
+
+TEST(CipherText, TakeKeyLineCountTests)
+{
+    // A page and a partial next page: the send test wants 9 lines, the receive test 7.
+    for (std::size_t lines = 6; lines <= 10; ++lines) {
+        SCOPED_TRACE(lines);
+        Pad pad = makePad(1, 2, 2);
+        pad.resize(lines);
+        Pad sendCopy = pad;
+        Pad receiveCopy = pad;
+        std::string key;
+        EXPECT_EQ(lines >= 9, TakeSendKey(sendCopy, 100, key));
+        EXPECT_EQ(lines >= 7, TakeReceiveKey(receiveCopy, 100, key));
+        EXPECT_EQ(lines >= 9 ? lines - 6 : lines, sendCopy.size());
+        EXPECT_EQ(lines >= 7 ? lines - 6 : lines, receiveCopy.size());
+    }
+}
+
+TEST(CipherText, TakeKeyKeepsDamagedCharacters)
+{
+    // Only blanks leave the key; anything else reaches the arithmetic, which refuses it.
+    Pad pad = makePad(1, 2, 3);
+    pad[3] = "12345 6789X\t1111 22222";
+    std::string key;
+    ASSERT_TRUE(TakeSendKey(pad, 1, key));
+    EXPECT_NE(std::string::npos, key.find("6789X\t1111"));
+    EXPECT_EQ(100u, key.size());
+}
+
+TEST(CipherText, AppendFiller)
+{
+    const struct {
+        const char* name;
+        std::size_t codeLength;
+        std::size_t keyLength;
+        std::size_t filler;
+    } cases[] = {
+        {"worked example", 44, 100, 56}, {"exact page", 100, 100, 0}, {"one digit over", 101, 200, 99},
+        {"empty code", 0, 0, 0},         {"more than 100", 0, 250, 250}, {"code longer than key", 120, 100, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string code(c.codeLength, '1');
+        AppendFiller(code, c.keyLength);
+        EXPECT_EQ(std::string(c.codeLength, '1') + std::string(c.filler, '9'), code);
+    }
+}
+
+TEST(CipherText, KeyArithmetic)
+{
+    EXPECT_EQ("1357900000", SubtractKey("1357901234", "0000001234"));
+    EXPECT_EQ("0987654321", SubtractKey("0000000000", "0123456789"));
+    EXPECT_EQ("5284", SubtractKey("7777", "2593"));
+    EXPECT_EQ("7777", AddKey("5284", "2593"));
+    EXPECT_EQ("9999", AddKey("4567", "5432"));
+    EXPECT_EQ("12", AddKey("12", "00XX")) << "key digits past the cipher digits are not used";
+
+    std::mt19937 random(5);
+    for (int round = 0; round < 100; ++round) {
+        std::string code(200, '0');
+        std::string key(200, '0');
+        for (std::size_t i = 0; i < code.size(); ++i) {
+            code[i] = static_cast<char>('0' + random() % 10);
+            key[i] = static_cast<char>('0' + random() % 10);
+        }
+        ASSERT_EQ(code, AddKey(SubtractKey(code, key), key));
+    }
+}
+
+TEST(CipherText, KeyArithmeticRefusesNonDigits)
+{
+    const struct {
+        const char* name;
+        std::function<void()> call;
+        const char* message;
+    } cases[] = {
+        {"letter in the key", [] { SubtractKey("1234", "12A4"); }, "\"A\" is an invalid integer"},
+        {"blank in the key", [] { SubtractKey("1234", "1 34"); }, "\" \" is an invalid integer"},
+        {"key runs short", [] { SubtractKey("1234", "123"); }, "\"\" is an invalid integer"},
+        {"uncoded character in the code", [] { SubtractKey("1~~4", "1234"); }, "\"~\" is an invalid integer"},
+        {"letter among cipher digits", [] { AddKey("12A4", "1234"); }, "\"A\" is an invalid integer"},
+        {"cipher character examined first", [] { AddKey("1A", "1B"); }, "\"A\" is an invalid integer"},
+        {"damaged key line", [] { AddKey("1234", "1\t34"); }, "\"\t\" is an invalid integer"},
+        {"first position first", [] { AddKey("1X", "Y1"); }, "\"Y\" is an invalid integer"},
+        {"lone line feed among cipher digits", [] { AddKey("1\n", "12"); }, "\"\n\" is an invalid integer"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.message, conversionFailure(c.call));
+    }
+}
+
+TEST(CipherText, LineBreaksAndTrimming)
+{
+    const struct {
+        const char* name;
+        std::string_view input;
+        std::string_view expected;
+    } pairCases[] = {
+        {"CR LF pairs", "12\r\n34\r\n", "1234"},
+        {"lone CR stays", "12 \r34", "12 \r34"},
+        {"lone LF stays", "12\n34", "12\n34"},
+        {"pairs are not rescanned", "\r\r\n\n", "\r\n"},
+    };
+    for (const auto& c : pairCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.expected, RemoveLineBreakPairs(c.input));
+    }
+
+    const struct {
+        const char* name;
+        std::string_view input;
+        std::string_view expected;
+    } trimCases[] = {
+        {"blanks and breaks", "  12 34 \r\n", "12 34"},
+        {"all controls and zero bytes", std::string_view("\0\x01\t\x1F 12\x7F\0", 9), "12\x7F"},
+        {"only controls", "\t \r\n", ""},
+        {"non-ASCII is not trimmed", "\xC2\xA0" "1", "\xC2\xA0" "1"},
+        {"empty", "", ""},
+    };
+    for (const auto& c : trimCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.expected, TrimControls(c.input));
+    }
+}
+
+TEST(CipherText, ReadingIgnoresLayoutNoise)
+{
+    const std::string digits = repeatedDigits(200);
+    const std::string clean = FormatCipherText(digits, "OTP 123") + "\r\n";
+
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"as written", clean},
+        {"extra blanks", "  " + std::string(clean).insert(40, "   ").insert(3, " ")},
+        {"CR LF pairs inside and around", "\r\n\r\n" + std::string(clean).insert(20, "\r\n").insert(7, "\r\n") + "\r\n"},
+        {"lone CRs", "\r" + std::string(clean).insert(30, "\r") + "\r"},
+        {"trailing tab", FormatCipherText(digits, "OTP 123") + "\t"},
+        {"leading and trailing controls", "\x01\t\x1F " + FormatCipherText(digits, "OTP 123") + "\x02\t\r\n" + std::string(1, '\0')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CipherReading reading = ReadCipherText(RemoveLineBreakPairs(c.text));
+        EXPECT_EQ("12300", reading.indicator);
+        EXPECT_EQ("123", reading.pagePart);
+        EXPECT_EQ(digits, reading.digits);
+    }
+}
+
+TEST(CipherText, ReadingEdgeCases)
+{
+    const struct {
+        const char* name;
+        std::string_view text;
+        std::string_view indicator;
+        std::string_view pagePart;
+        std::string_view digits;
+    } cases[] = {
+        {"indicator only", "00700", "00700", "007", ""},
+        {"indicator only, six digits", "100000", "100000", "1000", ""},
+        {"shorter than an indicator", "12", "12", "12", ""},
+        {"empty", "", "", "", ""},
+        {"letter in the indicator", "1A300", "1A300", "1A3", ""},
+        {"letter among the digits stays", "12A45 12300", "12300", "123", "12A45"},
+        {"lone LF stays", "12\n45 12300", "12300", "123", "12\n45"},
+        {"inner tab stays", "12\t45 12300", "12300", "123", "12\t45"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CipherReading reading = ReadCipherText(c.text);
+        EXPECT_EQ(c.indicator, reading.indicator);
+        EXPECT_EQ(c.pagePart, reading.pagePart);
+        EXPECT_EQ(c.digits, reading.digits);
+    }
+
+    // From page 1000 on the indicator has six digits, shown by the six digits beyond whole hundreds.
+    const std::string digits = repeatedDigits(300);
+    const CipherReading reading = ReadCipherText(FormatCipherText(digits, "OTP 1000"));
+    EXPECT_EQ("100000", reading.indicator);
+    EXPECT_EQ("1000", reading.pagePart);
+    EXPECT_EQ(digits, reading.digits);
+}
+
+TEST(CipherText, IndicatorMatchesHeader)
+{
+    const struct {
+        const char* name;
+        std::string_view pagePart;
+        std::string_view header;
+        bool matches;
+    } cases[] = {
+        {"same page", "123", "OTP 123", true},
+        {"first page", "101", "OTP 101", true},
+        {"zero-padded page", "007", "OTP 007", true},
+        {"other page", "124", "OTP 123", false},
+        {"letter in the indicator", "1A3", "OTP 123", false},
+        {"page 1000", "1000", "OTP 1000", true},
+        {"page 100 is not page 1000", "100", "OTP 1000", false},
+        {"page 1000 is not page 100", "1000", "OTP 100", false},
+        {"header with trailing blanks", "123", "OTP 123  ", true},
+        {"header with trailing text", "123", "OTP 123X", false},
+        {"header with a leading blank", "123", " OTP 123", false},
+        {"lower-case header", "123", "otp 123", false},
+        {"no header: pad without lines", "123", "", false},
+        {"header without a number", "123", "OTP ", false},
+        {"empty indicator", "", "OTP 123", false},
+        {"empty indicator, header without a number", "", "OTP ", false},
+        {"blank in the indicator", "12 ", "OTP 12", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.matches, IndicatorMatchesHeader(c.pagePart, c.header));
+    }
+}
+
+TEST(CipherText, IndicatorMatchForPagesUpTo999IsTheSubstringTest)
+{
+    // Well-formed headers and indicators of pages 1 to 999: the same answers as looking for "OTP " and the
+    // indicator's page characters in the header.
+    for (int page = 1; page <= 999; ++page) {
+        char header[16];
+        std::snprintf(header, sizeof header, "OTP %.3d", page);
+        for (int read = 1; read <= 999; ++read) {
+            char pagePart[8];
+            std::snprintf(pagePart, sizeof pagePart, "%.3d", read);
+            const bool substring = std::string_view(header).find(std::string("OTP ") + pagePart) != std::string::npos;
+            ASSERT_EQ(substring, IndicatorMatchesHeader(pagePart, header)) << header << " " << pagePart;
+        }
+    }
+}
+
+TEST(CipherText, EncryptThenDecrypt)
+{
+    const std::string longMessage = [] {
+        std::string text;
+        std::mt19937 random(11);
+        constexpr std::string_view repertoire = " $'+,-.0123456789:=?ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+        while (text.size() < 3000)
+            text += repertoire[random() % repertoire.size()];
+        return text + "X";
+    }();
+
+    const struct {
+        const char* name;
+        std::string message;
+        std::string shown;
+        int firstPage;
+        int pagesUsed;
+    } cases[] = {
+        {"empty message: indicator alone", "", "", 5, 0},
+        {"worked example", "CALL 0930 AT DOCK 4.", "CALL 0930 AT DOCK 4.", 101, 1},
+        {"lower case and a line break", "meet at\r\n10", "MEET AT 10", 7, 1},
+        {"code of exactly 100 digits", std::string(50, 'B'), std::string(50, 'B'), 1, 1},
+        {"code of 101 digits", "E" + std::string(50, 'B'), "E" + std::string(50, 'B'), 1, 2},
+        {"double colon inside", "A::B 12", "A::B 12", 42, 1},
+        {"trailing colon lost", "DONE:", "DONE", 42, 1},
+        {"long message", longMessage, longMessage, 900, -1},
+        {"page 1000 on", "FROM PAGE 1000", "FROM PAGE 1000", 1000, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Pad pad = makePad(c.firstPage, 120, 99);
+        const Sent sent = encrypt(c.message, pad);
+        const Received received = decrypt(sent.cipherText + "\r\n", pad);
+        EXPECT_EQ(c.shown, received.text);
+        EXPECT_EQ(sent.sendPadAfter, received.receivePadAfter) << "both sides consume the same pages";
+        if (c.pagesUsed >= 0)
+            EXPECT_EQ(pad.size() - 6 * static_cast<std::size_t>(c.pagesUsed), received.receivePadAfter.size());
+
+        // The same cipher text after passing through another program's window.
+        std::string mangled = "\r\n  " + sent.cipherText;
+        for (auto i = static_cast<std::ptrdiff_t>(mangled.size()) - 7; i > 4; i -= 37)
+            mangled.insert(static_cast<std::size_t>(i), i % 2 ? "\r\n" : " ");
+        EXPECT_EQ(c.shown, decrypt(mangled + " \t\r\n", pad).text);
+    }
+}
+
+TEST(CipherText, DecryptWithTheWrongPageOrAShortPad)
+{
+    const Pad sendPad = makePad(123, 3, 4);
+    const Sent sent = encrypt("HELLO", sendPad);
+
+    const CipherReading reading = ReadCipherText(RemoveLineBreakPairs(sent.cipherText));
+    EXPECT_FALSE(IndicatorMatchesHeader(reading.pagePart, makePad(124, 3, 4)[0]));
+    EXPECT_TRUE(IndicatorMatchesHeader(reading.pagePart, sendPad[0]));
+
+    // The last page of a receive pad is never used.
+    Pad lastPage(sendPad.begin(), sendPad.begin() + 6);
+    std::string key;
+    EXPECT_FALSE(TakeReceiveKey(lastPage, reading.digits.size(), key));
+    EXPECT_EQ(6u, lastPage.size());
+}

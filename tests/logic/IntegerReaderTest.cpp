@@ -1,0 +1,126 @@
+#include "IntegerReader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace {
+
+struct Accepted {
+    const char* name;
+    std::string_view text;
+    std::int32_t value;
+};
+
+const Accepted acceptedCases[] = {
+    {"plain decimal", "5", 5},
+    {"leading blank", " 5", 5},
+    {"leading blanks and tabs", " \t \t42", 42},
+    {"plus sign", "+5", 5},
+    {"minus sign", "-5", -5},
+    {"minus zero", "-0", 0},
+    {"leading zeros", "010", 10},
+    {"many leading zeros", "0000000000002147483647", 2147483647},
+    {"largest", "2147483647", 2147483647},
+    {"smallest", "-2147483648", INT32_MIN},
+    {"dollar hex", "$A", 10},
+    {"dollar hex lower case", "$ff", 255},
+    {"x hex", "x80", 128},
+    {"X hex", "X80", 128},
+    {"0x hex", "0x80", 128},
+    {"0X hex", "0X80", 128},
+    {"signed hex", "-$10", -16},
+    {"sign before 0x", "-0x10", -16},
+    {"binary", "%11", 3},
+    {"octal", "&17", 15},
+    {"hex largest signed", "$7FFFFFFF", 2147483647},
+    {"hex full pattern is -1", "$FFFFFFFF", -1},
+    {"hex high bit", "$80000000", INT32_MIN},
+    {"binary 32 bits", "%11111111111111111111111111111111", -1},
+    {"octal full pattern", "&37777777777", -1},
+    {"negated hex pattern", "-$FFFFFFFF", 1},
+    {"hex leading zeros", "$000000000FF", 255},
+    {"zero", "0", 0},
+    {"single digit of cipher text", "9", 9},
+};
+
+struct Refused {
+    const char* name;
+    std::string_view text;
+};
+
+const Refused refusedCases[] = {
+    {"empty", ""},
+    {"blank only", " "},
+    {"trailing blank", "5 "},
+    {"trailing tab", "5\t"},
+    {"blank after sign", "- 5"},
+    {"sign only", "+"},
+    {"minus only", "-"},
+    {"two signs", "+-5"},
+    {"one past largest", "2147483648"},
+    {"one below smallest", "-2147483649"},
+    {"far too large", "99999999999999999999"},
+    {"hex past 32 bits", "$100000000"},
+    {"binary past 32 bits", "%100000000000000000000000000000000"},
+    {"0x alone", "0x"},
+    {"dollar alone", "$"},
+    {"percent alone", "%"},
+    {"hex digit in decimal", "1A"},
+    {"letter", "A"},
+    {"digit 2 in binary", "%12"},
+    {"digit 8 in octal", "&18"},
+    {"hex digit past F", "$G"},
+    {"sign after prefix", "$-5"},
+    {"two prefixes", "$$1"},
+    {"full-width digit five", "\xEF\xBC\x95"},
+    {"leading line feed", "\n5"},
+    {"leading carriage return", "\r5"},
+    {"embedded zero byte", std::string_view("5\0" "1", 3)},
+    {"decimal point", "1.0"},
+};
+
+} // namespace
+
+TEST(IntegerReader, AcceptsNumbersWithTheirValues)
+{
+    for (const Accepted& c : acceptedCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.value, StrToInt(c.text));
+        std::int32_t value = 12345;
+        EXPECT_TRUE(TryStrToInt(c.text, value));
+        EXPECT_EQ(c.value, value);
+    }
+}
+
+TEST(IntegerReader, RefusesWithTheTextInTheMessage)
+{
+    for (const Refused& c : refusedCases) {
+        SCOPED_TRACE(c.name);
+        std::int32_t value = 12345;
+        EXPECT_FALSE(TryStrToInt(c.text, value));
+        EXPECT_EQ(12345, value) << "a refused text leaves the value alone";
+        try {
+            StrToInt(c.text);
+            ADD_FAILURE() << "accepted";
+        } catch (const EConvertError& e) {
+            EXPECT_EQ("\"" + std::string(c.text) + "\" is an invalid integer", std::string(e.what()));
+        }
+    }
+}
+
+TEST(IntegerReader, MessageShowsTheTextAsGiven)
+{
+    EXPECT_THROW(
+        {
+            try {
+                StrToInt("5 ");
+            } catch (const EConvertError& e) {
+                EXPECT_STREQ("\"5 \" is an invalid integer", e.what());
+                throw;
+            }
+        },
+        EConvertError);
+}

@@ -1,0 +1,108 @@
+#include "ProgramFixture.h"
+
+#include "ProgramBlock.h"
+#include "ProgramPath.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+ProgramFixture::ProgramFixture()
+    : ProgramFixture(Options())
+{
+}
+
+ProgramFixture::ProgramFixture(const Options& options)
+{
+    if (!m_root.isValid())
+        throw std::runtime_error("no temporary folder");
+    const QString name = options.blankInPath ? QStringLiteral("my program") : QStringLiteral("program");
+    QDir root(m_root.path());
+    root.mkpath(name + QStringLiteral("/OTP"));
+    root.mkpath(name + QStringLiteral("/Help"));
+    root.mkpath(name + QStringLiteral("/System"));
+    m_folder = root.filePath(name).toStdString() + "/";
+    if (options.sendPad)
+        writeFile("OTP/sotpfile.txt", *options.sendPad);
+    if (options.receivePad)
+        writeFile("OTP/rotpfile.txt", *options.receivePad);
+    if (options.withGenerator) {
+        const QString target = QString::fromStdString(path("OTP/otp.exe"));
+        QFile::copy(QStringLiteral(OTP_BUILT_PROGRAM_DIR "/OTP/otp.exe"), target);
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    activate();
+}
+
+ProgramFixture::~ProgramFixture()
+{
+    if (m_started)
+        stop();
+}
+
+void ProgramFixture::activate() const
+{
+    SetProgramFilePath(m_folder + "otp-encryption");
+}
+
+void ProgramFixture::writeFile(const std::string& relative, const std::string& content) const
+{
+    std::ofstream out(path(relative), std::ios::binary | std::ios::trunc);
+    out << content;
+}
+
+std::string ProgramFixture::readFile(const std::string& relative) const
+{
+    std::ifstream in(path(relative), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool ProgramFixture::exists(const std::string& relative) const
+{
+    return QFile::exists(QString::fromStdString(path(relative)));
+}
+
+bool ProgramFixture::start()
+{
+    activate();
+    m_started = true;
+    if (!CreateForms())
+        return false;
+    ShowMainForm();
+    return true;
+}
+
+void ProgramFixture::stop()
+{
+    DestroyForms();
+    m_started = false;
+}
+
+std::string MakePad(int firstPage, int pages, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::string text;
+    for (int page = firstPage; page < firstPage + pages; ++page) {
+        char header[32];
+        std::snprintf(header, sizeof header, "OTP %.3d\r\n", page);
+        text += header;
+        for (int line = 0; line < 5; ++line) {
+            for (int group = 0; group < 4; ++group) {
+                if (group > 0)
+                    text += ' ';
+                for (int digit = 0; digit < 5; ++digit)
+                    text += static_cast<char>('0' + random() % 10);
+            }
+            text += "\r\n";
+        }
+    }
+    return text;
+}
