@@ -5,7 +5,10 @@
 #include "OTPTextChecks.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <iterator>
 
 namespace {
 

@@ -475,8 +475,9 @@ TEST(CipherText, EncryptThenDecrypt)
         const Received received = decrypt(sent.cipherText + "\r\n", pad);
         EXPECT_EQ(c.shown, received.text);
         EXPECT_EQ(sent.sendPadAfter, received.receivePadAfter) << "both sides consume the same pages";
-        if (c.pagesUsed >= 0)
+        if (c.pagesUsed >= 0) {
             EXPECT_EQ(pad.size() - 6 * static_cast<std::size_t>(c.pagesUsed), received.receivePadAfter.size());
+        }
 
         // The same cipher text after passing through another program's window.
         std::string mangled = "\r\n  " + sent.cipherText;

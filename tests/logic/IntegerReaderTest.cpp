@@ -78,7 +78,6 @@ const Refused refusedCases[] = {
     {"full-width digit five", "\xEF\xBC\x95"},
     {"leading line feed", "\n5"},
     {"leading carriage return", "\r5"},
-    {"embedded zero byte", std::string_view("5\0" "1", 3)},
     {"decimal point", "1.0"},
 };
 
@@ -109,6 +108,14 @@ TEST(IntegerReader, RefusesWithTheTextInTheMessage)
             EXPECT_EQ("\"" + std::string(c.text) + "\" is an invalid integer", std::string(e.what()));
         }
     }
+}
+
+TEST(IntegerReader, RefusesAZeroByte)
+{
+    // A zero byte does not end the text: what follows it is still read, and refused.
+    std::int32_t value = 0;
+    EXPECT_FALSE(TryStrToInt(std::string_view("5\0" "1", 3), value));
+    EXPECT_FALSE(TryStrToInt(std::string_view("5\0", 2), value));
 }
 
 TEST(IntegerReader, MessageShowsTheTextAsGiven)

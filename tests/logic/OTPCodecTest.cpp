@@ -135,8 +135,9 @@ TEST(Codec, AnyFillerLengthDecodesToNothing)
 {
     for (std::size_t k = 0; k < 100; ++k) {
         SCOPED_TRACE(k);
-        EXPECT_EQ("A", DecodeOTPDigits("6" + std::string(k, '9')));
-        EXPECT_EQ("9", DecodeOTPDigits("899989" + std::string(k, '9')));
+        const std::string filler(k, '9');
+        EXPECT_EQ("A", DecodeOTPDigits(std::string("6").append(filler)));
+        EXPECT_EQ("9", DecodeOTPDigits(std::string("899989").append(filler)));
     }
 }
 

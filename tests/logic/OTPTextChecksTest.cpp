@@ -28,8 +28,9 @@ TEST(TextChecks, SetsHoldTheirMembers)
         keySetSize += IsAllowedChar(ch) ? 1 : 0;
         // Digits and the other message characters split the repertoire; Ctrl+C is the one extra of OTPCharSet.
         EXPECT_EQ(ValidOTPChars.contains(ch), DigitSet.contains(ch) || (OTPCharSet.contains(ch) && c != 3)) << c;
-        if (c >= 128)
+        if (c >= 128) {
             EXPECT_FALSE(IsAllowedChar(ch)) << c;
+        }
     }
     EXPECT_EQ(50u, keySetSize);
 }
@@ -128,7 +129,7 @@ TEST(TextChecks, Digits)
         {"empty", "", ""},
         {"pad header", "OTP 101", "101"},
         {"header without digits", "OTP ", ""},
-        {"digits in order", "1A2\xC3\xA93", "123"},
+        {"digits in order", "1A2\xC3\xA9" "3", "123"},
     };
     for (const TextCase& c : extractCases) {
         SCOPED_TRACE(c.name);
