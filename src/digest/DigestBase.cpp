@@ -42,6 +42,13 @@ void TDigestHash::Update(const void*, std::uint32_t) {}
 
 void TDigestHash::UpdateString(std::string_view S)
 {
+    // One call for any text below 4 GiB; a longer one goes in pieces, since
+    // Size is 32 bits.
+    constexpr std::size_t kMaxPiece = 0x80000000u;
+    while (S.size() > kMaxPiece) {
+        Update(S.data(), static_cast<std::uint32_t>(kMaxPiece));
+        S.remove_prefix(kMaxPiece);
+    }
     Update(S.data(), static_cast<std::uint32_t>(S.size()));
 }
 

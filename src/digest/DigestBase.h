@@ -52,7 +52,7 @@ public:
     /// Adds Size bytes of Buffer, in order, to the message.
     virtual void Update(const void* Buffer, std::uint32_t Size);
 
-    /// Feeds the bytes of S as stored: no terminator, no conversion.
+    /// Feeds the bytes of S as stored: no terminator, no conversion; Size 0 for "".
     void UpdateString(std::string_view S);
 
     // Property access: readings are the class's answers, writes are discarded,

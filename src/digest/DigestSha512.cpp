@@ -94,12 +94,14 @@ inline std::uint64_t Maj(std::uint64_t x, std::uint64_t y, std::uint64_t z)
 
 inline std::uint64_t Sigma0(std::uint64_t x)
 {
+    // ROTR 28 XOR ROTR 34 XOR ROTR 39, nested: fewer register copies.
     return std::rotr(x ^ std::rotr(x ^ std::rotr(x, 5), 6), 28);
 }
 
 inline std::uint64_t Sigma1(std::uint64_t x)
 {
-    return std::rotr(x ^ std::rotr(x ^ std::rotr(x, 23), 4), 14);
+    // Kept flat: it lies on the round's longest dependency chain.
+    return std::rotr(x, 14) ^ std::rotr(x, 18) ^ std::rotr(x, 41);
 }
 
 inline std::uint64_t sigma0(std::uint64_t x)
@@ -114,15 +116,17 @@ inline std::uint64_t sigma1(std::uint64_t x)
 
 // One round, section 6.4.2 step 3, with the roles a..h passed in: only d and h
 // are written, and the caller rotates the roles over its eight variables
-// instead of moving them.
+// instead of moving them. T1 = x + s1 is summed with Sigma1(e) last, since
+// that is the end of the longest dependency chain from one round to the next.
 inline void Round(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint64_t& d,
                   std::uint64_t e, std::uint64_t f, std::uint64_t g, std::uint64_t& h,
                   std::uint64_t k, std::uint64_t w)
 {
-    const std::uint64_t T1 = h + Sigma1(e) + Ch(e, f, g) + k + w;
+    const std::uint64_t x = h + k + w + Ch(e, f, g);
+    const std::uint64_t s1 = Sigma1(e);
     const std::uint64_t T2 = Sigma0(a) + Maj(a, b, c);
-    d += T1;
-    h = T1 + T2;
+    d = (d + x) + s1; // d + T1
+    h = (x + T2) + s1; // T1 + T2
 }
 
 void storeBigEndian(std::uint8_t* out, std::uint64_t value)

@@ -1,0 +1,243 @@
+// The built generator run as a process, as the pad window runs it.
+#include "PadDigitStream.h"
+#include "PadLines.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <poll.h>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the generator with the given arguments, feeding stdinText on its
+// standard input (then closing it); collects both outputs.
+RunResult runGenerator(const std::vector<std::string>& args, const std::string& stdinText = {})
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    int in[2], out[2], err[2];
+    EXPECT_EQ(0, pipe(in));
+    EXPECT_EQ(0, pipe(out));
+    EXPECT_EQ(0, pipe(err));
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    for (const int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
+        posix_spawn_file_actions_addclose(&actions, fd);
+
+    std::vector<char*> argv;
+    std::string program = OTP_GENERATOR_PATH;
+    argv.push_back(program.data());
+    std::vector<std::string> copies = args;
+    for (auto& a : copies)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    RunResult result;
+    if (spawned != 0) {
+        ADD_FAILURE() << "cannot start " << program;
+        return result;
+    }
+
+    if (!stdinText.empty())
+        (void)!write(in[1], stdinText.data(), stdinText.size());
+    close(in[1]);
+
+    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    std::string* sinks[2] = {&result.out, &result.err};
+    int open = 2;
+    while (open > 0 && poll(fds, 2, -1) > 0) {
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP)))
+                continue;
+            char buf[4096];
+            const ssize_t n = read(fds[i].fd, buf, sizeof buf);
+            if (n <= 0) {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+                --open;
+            } else {
+                sinks[i]->append(buf, static_cast<std::size_t>(n));
+            }
+        }
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+std::string readFile(const fs::path& p)
+{
+    std::ifstream f(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+std::string expectedPad(int lines, const std::string& seed)
+{
+    PadDigitStream digits({reinterpret_cast<const std::uint8_t*>(seed.data()), seed.size()});
+    std::string out;
+    writePadLines({100, 5, lines}, digits, [&](std::span<const char> c) { out.append(c.data(), c.size()); });
+    return out;
+}
+
+class GeneratorProcess : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string tmpl = (fs::temp_directory_path() / "otp-generator-XXXXXX").string();
+        ASSERT_NE(nullptr, mkdtemp(tmpl.data()));
+        m_dir = tmpl;
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    fs::path m_dir;
+};
+
+TEST_F(GeneratorProcess, WritesThePadAndNothingElse)
+{
+    const fs::path pad = m_dir / "sotpfile.txt";
+    const RunResult r = runGenerator({"-d100", "-s5", "-n7", "-r0123456789", pad.string()});
+    EXPECT_EQ(0, r.status) << r.err;
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ("", r.err);
+    EXPECT_EQ(expectedPad(7, "0123456789"), readFile(pad));
+    // A new pad file is for its owner only.
+    EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write, fs::status(pad).permissions());
+}
+
+TEST_F(GeneratorProcess, SameCountAndSeedGiveTheSameFileAnywhere)
+{
+    fs::create_directory(m_dir / "elsewhere");
+    const fs::path a = m_dir / "sotpfile.txt";
+    const fs::path b = m_dir / "elsewhere" / "rotpfile.txt";
+    ASSERT_EQ(0, runGenerator({"-d100", "-s5", "-n20", "-r55501234", a.string()}).status);
+    ASSERT_EQ(0, runGenerator({"-d100", "-s5", "-n20", "-r55501234", b.string()}).status);
+    EXPECT_EQ(readFile(a), readFile(b));
+    EXPECT_EQ(20 * (3 + 119 + 2) + 11 * 1, static_cast<int>(readFile(a).size())); // "10)" .. "20)" one wider
+
+    const fs::path c = m_dir / "other.txt";
+    ASSERT_EQ(0, runGenerator({"-d100", "-s5", "-n20", "-r55501235", c.string()}).status);
+    EXPECT_NE(readFile(a), readFile(c));
+}
+
+TEST_F(GeneratorProcess, SeedOnStandardInputEqualsSeedInArgument)
+{
+    const std::string seed = "98765432109876543210";
+    const fs::path inArg = m_dir / "arg.txt";
+    ASSERT_EQ(0, runGenerator({"-d100", "-s5", "-n5", "-r" + seed, inArg.string()}).status);
+    for (const std::string& line : {seed + "\n", seed + "\r\n", seed, seed + "\nignored after the line"}) {
+        const fs::path viaStdin = m_dir / "stdin.txt";
+        const RunResult r = runGenerator({"-d100", "-s5", "-n5", "-r-", viaStdin.string()}, line);
+        EXPECT_EQ(0, r.status) << r.err;
+        EXPECT_EQ(readFile(inArg), readFile(viaStdin));
+    }
+}
+
+// An older, longer pad is replaced whole: no tail of it is left behind.
+TEST_F(GeneratorProcess, ReplacesALongerFile)
+{
+    const fs::path pad = m_dir / "sotpfile.txt";
+    std::ofstream(pad, std::ios::binary) << std::string(100000, 'x');
+    ASSERT_EQ(0, runGenerator({"-d100", "-s5", "-n2", "-r42", pad.string()}).status);
+    EXPECT_EQ(expectedPad(2, "42"), readFile(pad));
+}
+
+TEST_F(GeneratorProcess, BadArgumentsWriteNothing)
+{
+    struct Row {
+        const char* name;
+        std::vector<std::string> args; // the pad path is appended
+        std::string stdinText;
+    };
+    const Row rows[] = {
+        {"no count", {"-d100", "-s5", "-r31337"}, ""},
+        {"count 0", {"-d100", "-s5", "-n0", "-r31337"}, ""},
+        {"count not a number", {"-d100", "-s5", "-nten", "-r31337"}, ""},
+        {"digits 0", {"-d0", "-s5", "-n3", "-r31337"}, ""},
+        {"group 0", {"-d100", "-s0", "-n3", "-r31337"}, ""},
+        {"unknown option", {"-d100", "-s5", "-n3", "-q", "-r31337"}, ""},
+        {"no seed", {"-d100", "-s5", "-n3"}, ""},
+        {"empty seed", {"-d100", "-s5", "-n3", "-r"}, ""},
+        {"empty line on standard input", {"-d100", "-s5", "-n3", "-r-"}, "\n31337\n"},
+        {"nothing on standard input", {"-d100", "-s5", "-n3", "-r-"}, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path pad = m_dir / "pad.txt";
+        std::vector<std::string> args = row.args;
+        args.push_back(pad.string());
+        const RunResult r = runGenerator(args, row.stdinText);
+        EXPECT_EQ(2, r.status);
+        EXPECT_NE("", r.err);
+        EXPECT_NE(std::string::npos, r.err.find("usage"));
+        EXPECT_EQ(std::string::npos, r.err.find("31337")) << "the seed was printed";
+        EXPECT_EQ("", r.out);
+        EXPECT_FALSE(fs::exists(pad));
+    }
+    // No path at all.
+    const RunResult r = runGenerator({"-d100", "-s5", "-n3", "-r31337"});
+    EXPECT_EQ(2, r.status);
+    EXPECT_NE("", r.err);
+}
+
+TEST_F(GeneratorProcess, UnwritablePathFails)
+{
+    // Root passes permission bits, so use paths that cannot be files at all.
+    std::ofstream(m_dir / "file") << "a regular file";
+    fs::create_directory(m_dir / "dir");
+    for (const fs::path& pad : {m_dir / "file" / "pad.txt", m_dir / "dir", m_dir / "missing" / "pad.txt"}) {
+        SCOPED_TRACE(pad.string());
+        const RunResult r = runGenerator({"-d100", "-s5", "-n3", "-r31337", pad.string()});
+        EXPECT_EQ(1, r.status);
+        EXPECT_NE(std::string::npos, r.err.find("cannot write")) << r.err;
+        EXPECT_EQ(std::string::npos, r.err.find("31337"));
+        EXPECT_EQ("", r.out);
+    }
+    EXPECT_FALSE(fs::exists(m_dir / "missing"));
+    EXPECT_TRUE(fs::is_directory(m_dir / "dir"));
+    EXPECT_TRUE(fs::is_empty(m_dir / "dir"));
+}
+
+// A full disk mid-write: the partial pad is removed, not left to pass as new.
+TEST_F(GeneratorProcess, WriteFailureLeavesNoPartialPad)
+{
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    const fs::path link = m_dir / "pad.txt";
+    fs::create_symlink("/dev/full", link);
+    const RunResult r = runGenerator({"-d100", "-s5", "-n3", "-r31337", link.string()});
+    EXPECT_EQ(1, r.status);
+    EXPECT_NE(std::string::npos, r.err.find("cannot write")) << r.err;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+    EXPECT_TRUE(fs::exists("/dev/full"));
+}
+
+} // namespace
