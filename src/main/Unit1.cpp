@@ -117,7 +117,7 @@ QIcon copyPicture()
 }
 
 /// The window icon: a pad page.
-QIcon windowIcon()
+QIcon programIcon()
 {
     QPixmap pixmap(32, 32);
     pixmap.fill(Qt::transparent);
@@ -189,7 +189,7 @@ TForm1::TForm1(QWidget* parent)
     : QWidget(parent)
 {
     setWindowTitle(QStringLiteral("OTP Encryption"));
-    setWindowIcon(windowIcon());
+    setWindowIcon(programIcon());
     setFixedSize(841, 515);
     colour(this, QPalette::Window, kWindowColour);
     setFont(verdana(11));

@@ -1,5 +1,6 @@
 // Encryption, decryption and the message text checks through the real main window.
 #include "ErrorRecorder.h"
+#include "GradientButton.h"
 #include "Memo.h"
 #include "MsgBoxAnswerer.h"
 #include "PadMemo.h"
