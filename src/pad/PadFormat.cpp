@@ -1,1 +1,96 @@
-// placeholder
+#include "PadFormat.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr std::size_t kKeyLineLength = 23;
+constexpr std::size_t kKeyLineStep = 24;  // a key line and the blank dropped after it
+constexpr int kKeyLines = 5;
+
+/// The line without the line number: through the first ")" and the character after it, or only the first
+/// character when there is no ")".
+std::string dropLineNumber(const std::string& raw)
+{
+    const std::size_t bracket = raw.find(')');
+    if (bracket == std::string::npos)
+        return raw.empty() ? raw : raw.substr(1);
+    return bracket + 2 <= raw.size() ? raw.substr(bracket + 2) : std::string();
+}
+
+/// Removes "blank ... )" spans while a blank stands before the first ")".
+void dropBracketedPrefixes(std::string& line)
+{
+    for (;;) {
+        const std::size_t bracket = line.find(')');
+        if (bracket == std::string::npos)
+            return;
+        const std::size_t blank = line.find(' ');
+        if (blank == std::string::npos || blank > bracket)
+            return;
+        line.erase(blank, bracket - blank + 1);
+    }
+}
+
+/// Blanks removed two at a time from the left: an even run vanishes, an odd run leaves one.
+std::string dropBlankPairs(const std::string& line)
+{
+    std::string out;
+    out.reserve(line.size());
+    for (std::size_t i = 0; i < line.size();) {
+        if (line[i] == ' ' && i + 1 < line.size() && line[i + 1] == ' ') {
+            i += 2;
+            continue;
+        }
+        out += line[i++];
+    }
+    return out;
+}
+
+std::string header(long long page)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "OTP %.3lld", page);
+    return text;
+}
+
+} // namespace
+
+std::vector<std::string> SplitRawLines(std::string_view text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) {
+            lines.emplace_back(text.substr(start));
+            break;
+        }
+        lines.emplace_back(text.substr(start, end - start));
+        start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+    }
+    return lines;
+}
+
+std::vector<std::string> FormatPadMemo(const std::vector<std::string>& Lines, std::int32_t FirstPage)
+{
+    std::vector<std::string> pages;
+    pages.reserve(Lines.size() * (1 + kKeyLines));
+    long long page = FirstPage;
+    for (const std::string& raw : Lines) {
+        std::string line = dropLineNumber(raw);
+        dropBracketedPrefixes(line);
+        for (char& c : line) {
+            if (c == '-')
+                c = ' ';
+        }
+        line = dropBlankPairs(line);
+
+        pages.push_back(header(page++));
+        for (int k = 0; k < kKeyLines; ++k) {
+            const std::size_t from = static_cast<std::size_t>(k) * kKeyLineStep;
+            pages.push_back(from < line.size() ? line.substr(from, kKeyLineLength) : std::string());
+        }
+    }
+    return pages;
+}

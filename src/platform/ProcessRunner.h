@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Running another program and waiting for it: started straight from its absolute path with an argument vector
+// (never through a shell), given bytes on its standard input, waited for with no time limit.
+
+struct ProcessResult {
+    enum class Outcome { NotStarted, Exited, Signalled };
+    Outcome outcome = Outcome::NotStarted;
+    int code = 0;  // the system's error number, the exit status, or the signal number
+
+    bool Succeeded() const { return outcome == Outcome::Exited && code == 0; }
+};
+
+class ProcessRunner {
+public:
+    virtual ~ProcessRunner() = default;
+    /// Starts the program with the arguments after its own path, writes input to its standard input and closes
+    /// it, and waits until the program has ended, however long that takes.
+    virtual ProcessResult Run(const std::string& program, const std::vector<std::string>& arguments,
+                              std::string_view input) = 0;
+};
+
+// The real one: posix_spawn with the program's own environment and current folder. The child gets a pipe as its
+// standard input, keeps standard output and error, and inherits no other descriptor of ours.
+class SpawnProcessRunner : public ProcessRunner {
+public:
+    /// As ProcessRunner::Run.
+    ProcessResult Run(const std::string& program, const std::vector<std::string>& arguments,
+                      std::string_view input) override;
+};
+
+/// The runner the program uses: a SpawnProcessRunner unless a test has set another.
+ProcessRunner& CurrentProcessRunner();
+
+/// Replaces the runner (tests); nullptr brings back the real one. The caller keeps ownership.
+void SetProcessRunner(ProcessRunner* runner);

@@ -1,0 +1,181 @@
+#include "ProcessRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+namespace {
+
+using Outcome = ProcessResult::Outcome;
+
+class ProcessRunnerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/runner-test-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(pattern));
+        m_dir = pattern;
+    }
+    void TearDown() override { std::system(("rm -rf '" + m_dir + "'").c_str()); }
+
+    std::string file(const std::string& name) const { return m_dir + "/" + name; }
+    static std::string read(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    static ProcessResult probe(const std::vector<std::string>& arguments, std::string_view input = {})
+    {
+        SpawnProcessRunner runner;
+        return runner.Run(PROCESS_PROBE, arguments, input);
+    }
+
+    std::string m_dir;
+};
+
+TEST_F(ProcessRunnerTest, ReportsHowTheChildEnded)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        Outcome outcome;
+        int code;
+    };
+    const Case cases[] = {
+        {"exit status 0", {"exit", "0"}, Outcome::Exited, 0},
+        {"exit status 3", {"exit", "3"}, Outcome::Exited, 3},
+        {"exit status 255", {"exit", "255"}, Outcome::Exited, 255},
+        {"killed", {"signal", "9"}, Outcome::Signalled, SIGKILL},
+        {"terminated", {"signal", "15"}, Outcome::Signalled, SIGTERM},
+        {"aborted", {"signal", "6"}, Outcome::Signalled, SIGABRT},
+    };
+    for (const Case& c : cases) {
+        const ProcessResult result = probe(c.arguments);
+        EXPECT_EQ(c.outcome, result.outcome) << c.name;
+        EXPECT_EQ(c.code, result.code) << c.name;
+        EXPECT_EQ(c.outcome == Outcome::Exited && c.code == 0, result.Succeeded()) << c.name;
+    }
+}
+
+TEST_F(ProcessRunnerTest, ProgramThatCannotStart)
+{
+    SpawnProcessRunner runner;
+    const ProcessResult missing = runner.Run(file("no-such-program"), {}, "x\n");
+    EXPECT_EQ(Outcome::NotStarted, missing.outcome);
+    EXPECT_EQ(ENOENT, missing.code);
+
+    // Not even root may run a file that has no execute bit.
+    const std::string plain = file("plain");
+    std::ofstream(plain) << "#!/bin/sh\nexit 0\n";
+    ASSERT_EQ(0, chmod(plain.c_str(), 0600));
+    const ProcessResult notExecutable = runner.Run(plain, {}, "x\n");
+    EXPECT_EQ(Outcome::NotStarted, notExecutable.outcome);
+    EXPECT_EQ(EACCES, notExecutable.code);
+
+    // A program that does not start leaves no SIGPIPE behind.
+    sigset_t pending;
+    sigpending(&pending);
+    EXPECT_EQ(0, sigismember(&pending, SIGPIPE));
+}
+
+TEST_F(ProcessRunnerTest, InputArrivesWholeAndStdinIsClosed)
+{
+    struct Case {
+        const char* name;
+        std::string input;
+    };
+    std::string large(1 << 20, '\0');
+    for (std::size_t i = 0; i < large.size(); ++i)
+        large[i] = static_cast<char>('0' + i % 10);
+    const Case cases[] = {
+        {"seed line", "0123456789101112\n"},
+        {"empty", ""},
+        {"binary bytes", std::string("a\0b\xff\n", 5)},
+        {"more than a pipe holds", large},
+    };
+    for (const Case& c : cases) {
+        const std::string out = file("stdin.bin");
+        const ProcessResult result = probe({"stdin", out}, c.input);
+        ASSERT_TRUE(result.Succeeded()) << c.name;
+        EXPECT_EQ(c.input, read(out)) << c.name;
+    }
+}
+
+TEST_F(ProcessRunnerTest, ChildThatReadsNothingDoesNotEndTheCaller)
+{
+    const std::string large(4 << 20, '7');
+    const ProcessResult result = probe({"exit", "0"}, large);
+    EXPECT_TRUE(result.Succeeded());
+    sigset_t pending;
+    sigpending(&pending);
+    EXPECT_EQ(0, sigismember(&pending, SIGPIPE));
+}
+
+TEST_F(ProcessRunnerTest, ArgumentsPassUnsplitWithTheProgramFirst)
+{
+    const std::string out = file("args.txt");
+    const ProcessResult result = probe({"args", out, "a b", "", "-r-", "$HOME;`x`"});
+    ASSERT_TRUE(result.Succeeded());
+    EXPECT_EQ(std::string(PROCESS_PROBE) + "\nargs\n" + out + "\na b\n\n-r-\n$HOME;`x`\n", read(out));
+}
+
+TEST_F(ProcessRunnerTest, ChildInheritsOnlyTheStandardDescriptors)
+{
+    // Descriptors of ours without close-on-exec, as a library might leave them.
+    const int leakedFile = open("/dev/null", O_RDONLY);
+    int leakedPipe[2];
+    ASSERT_GE(leakedFile, 0);
+    ASSERT_EQ(0, pipe(leakedPipe));
+
+    const std::string out = file("fds.txt");
+    const ProcessResult result = probe({"fds", out});
+    close(leakedFile);
+    close(leakedPipe[0]);
+    close(leakedPipe[1]);
+    ASSERT_TRUE(result.Succeeded());
+
+    std::set<int> expected = {0};
+    for (int fd : {1, 2}) {
+        if (fcntl(fd, F_GETFD) >= 0)
+            expected.insert(fd);
+    }
+    std::set<int> listed;
+    std::istringstream lines(read(out));
+    for (int fd; lines >> fd;)
+        listed.insert(fd);
+    EXPECT_EQ(expected, listed);
+}
+
+extern "C" void countAlarm(int) {}
+
+TEST_F(ProcessRunnerTest, WaitOutlastsInterruptingSignals)
+{
+    struct sigaction action {};
+    action.sa_handler = countAlarm;  // no SA_RESTART: the wait sees EINTR
+    struct sigaction previous {};
+    ASSERT_EQ(0, sigaction(SIGALRM, &action, &previous));
+    itimerval every10ms{{0, 10000}, {0, 10000}};
+    setitimer(ITIMER_REAL, &every10ms, nullptr);
+
+    const ProcessResult result = probe({"sleep", "200"});
+
+    itimerval off{};
+    setitimer(ITIMER_REAL, &off, nullptr);
+    sigaction(SIGALRM, &previous, nullptr);
+    EXPECT_EQ(Outcome::Exited, result.outcome);
+    EXPECT_EQ(0, result.code);
+}
+
+} // namespace
