@@ -1,0 +1,384 @@
+// Send and Retrieve end to end: the main window in this process and another program with a text field, both on
+// an X server of the test's own (Xvfb, no window manager). The handles are driven as the user drives them: the
+// pointer stands on the other program's field, the left button is pressed and released on the handle.
+#include "Memo.h"
+#include "ProgramFixture.h"
+#include "SyntheticInput.h"
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFrame>
+#include <QImage>
+#include <QMimeData>
+#include <QProcess>
+#include <QTest>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <poll.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+/// An X server of our own on the first free display, gone when this ends.
+class XServer {
+public:
+    XServer() = default;
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+    ~XServer()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+
+    /// Starts Xvfb and waits until it takes connections; false with the reason otherwise.
+    bool start(std::string& error)
+    {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) {
+            error = std::string("pipe: ") + std::strerror(errno);
+            return false;
+        }
+        // Xvfb writes its display number to this descriptor once it is ready: it has to survive the exec.
+        fcntl(fds[1], F_SETFD, 0);
+        const std::string fd = std::to_string(fds[1]);
+        const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                              nullptr};
+        const int spawned = posix_spawnp(&m_pid, "Xvfb", nullptr, nullptr, const_cast<char* const*>(argv), environ);
+        close(fds[1]);
+        if (spawned != 0) {
+            m_pid = -1;
+            close(fds[0]);
+            error = std::string("cannot start Xvfb (") + std::strerror(spawned) + "): install the package xvfb";
+            return false;
+        }
+        std::string number;
+        const QDeadlineTimer deadline(20000);
+        while (number.empty() || number.back() != '\n') {
+            pollfd p{fds[0], POLLIN, 0};
+            const int remaining = static_cast<int>(deadline.remainingTime());
+            if (remaining <= 0 || poll(&p, 1, remaining) <= 0) {
+                error = "Xvfb did not become ready within 20 seconds";
+                break;
+            }
+            char c;
+            if (read(fds[0], &c, 1) != 1) {
+                error = "Xvfb ended before it was ready";
+                break;
+            }
+            number += c;
+        }
+        close(fds[0]);
+        if (!error.empty())
+            return false;
+        number.pop_back();
+        m_display = ":" + number;
+        return true;
+    }
+
+    std::string display() const { return m_display; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_display;
+};
+
+/// The other program, driven through its standard input.
+class OtherProgram {
+public:
+    struct State {
+        int keys = 0;
+        int buttons = 0;
+        bool active = false;
+        QString text;
+    };
+
+    ~OtherProgram()
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+
+    bool start(const QRect& geometry)
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral(OTP_OTHER_PROGRAM),
+                        {QString::number(geometry.x()), QString::number(geometry.y()),
+                         QString::number(geometry.width()), QString::number(geometry.height())});
+        return m_process.waitForStarted(10000) && readLine(20000) == "ready";
+    }
+
+    std::optional<State> state()
+    {
+        m_process.write("state\n");
+        const std::optional<QByteArray> line = readLine(10000);
+        if (!line)
+            return std::nullopt;
+        const QList<QByteArray> parts = line->split(' ');
+        if (parts.size() < 4 || parts[0] != "state")
+            return std::nullopt;
+        return State{parts[1].toInt(), parts[2].toInt(), parts[3] == "1",
+                     QString::fromUtf8(QByteArray::fromHex(parts.value(4)))};
+    }
+
+    bool setText(const QString& text)
+    {
+        m_process.write("set " + text.toUtf8().toHex() + "\n");
+        return readLine(10000) == "ok";
+    }
+
+private:
+    /// The next line of its answers; the wait keeps processing our events (our clipboard must answer it).
+    std::optional<QByteArray> readLine(int milliseconds)
+    {
+        const QDeadlineTimer deadline(milliseconds);
+        while (!m_process.canReadLine()) {
+            if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning)
+                return std::nullopt;
+            QTest::qWait(10);
+        }
+        return m_process.readLine().trimmed();
+    }
+
+    QProcess m_process;
+};
+
+const QRect kOtherWindow(20, 790, 600, 200);
+
+/// Text as the other program's field holds it: every line break a line feed.
+QString asField(const std::string& memoText)
+{
+    QString text = QString::fromStdString(memoText);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+void putImageOnlyOnClipboard()
+{
+    auto* data = new QMimeData;
+    data->setImageData(QImage(2, 2, QImage::Format_RGB32));
+    QApplication::clipboard()->setMimeData(data);
+}
+
+void pressAndRelease(QWidget* handle, Qt::MouseButton button = Qt::LeftButton)
+{
+    QTest::mousePress(handle, button);
+    QTest::mouseRelease(handle, button);
+}
+
+} // namespace
+
+class TransferX11Test : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        QVERIFY2(CurrentSyntheticInput().isAvailable(), "the X server has no XTEST extension");
+        QVERIFY2(m_other.start(kOtherWindow), "the other program did not start");
+        m_program.emplace();
+        QFile::copy(QStringLiteral(OTP_BUILT_PROGRAM_DIR "/System/Sight.cur"),
+                    QString::fromStdString(m_program->path("System/Sight.cur")));
+        QVERIFY(m_program->start());
+        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+        QVERIFY2(!Form1->frameGeometry().intersects(kOtherWindow), "the two windows overlap");
+    }
+
+    void init()
+    {
+        QVERIFY(m_other.setText(QString()));
+        Form1->Memo1->Clear();
+        Form1->Memo2->Clear();
+        Form1->activateWindow();
+        QVERIFY2(QTest::qWaitForWindowActive(Form1), "the main window did not become active");
+        // The other program must see that it lost the focus, or a click will not make it take the focus again.
+        QVERIFY(waitForOther([](const OtherProgram::State& s) { return !s.active; }));
+        const QPoint field = kOtherWindow.center();
+        QCursor::setPos(field);
+        QTRY_COMPARE(QCursor::pos(), field);
+    }
+
+    void cleanupTestCase()
+    {
+        m_program.reset();
+    }
+
+    void sendPastesTheWholeOfMemo2IntoTheField()
+    {
+        const std::string cipher = "38217 50946 12873 64520 97318 25067 41839 70652 18394 56207 83145 \r"
+                                   "12873 64520 10100\r\n";
+        Form1->Memo2->SetText(cipher);
+        QApplication::clipboard()->setText(QStringLiteral("earlier"));
+        const OtherProgram::State before = *m_other.state();
+
+        pressAndRelease(Form1->Panel3);
+
+        QVERIFY(waitForOther([&](const OtherProgram::State& s) { return s.text == asField(cipher); }));
+        const OtherProgram::State after = *m_other.state();
+        QCOMPARE(after.keys - before.keys, 2);  // Control and V
+        QCOMPARE(after.buttons - before.buttons, 1);
+        QCOMPARE(QApplication::clipboard()->text().toStdString(), cipher);
+        QCOMPARE(Form1->Memo2->textCursor().position(), 0);
+        QVERIFY(Form1->isVisible() && !Form1->isMinimized());
+        QTRY_VERIFY(Form1->isActiveWindow());
+    }
+
+    void retrieveBringsTheFieldIntoMemo2AtItsCaret()
+    {
+        const QString received = QStringLiteral("11111 22222 33333\n44444 10100");
+        QVERIFY(m_other.setText(received));
+        Form1->Memo1->SetText("PLAIN TEXT");
+        Form1->Memo2->SetText("AB");
+        Form1->Memo2->SetSelStart(1);
+        QApplication::clipboard()->setText(QStringLiteral("earlier"));
+        const OtherProgram::State before = *m_other.state();
+
+        pressAndRelease(Form1->Panel2);
+
+        QCOMPARE(Form1->Memo2->Text(), std::string("A11111 22222 33333\r\n44444 10100B"));
+        QCOMPARE(Form1->Memo1->Text(), std::string());
+        QCOMPARE(QApplication::clipboard()->text(), received);
+        const OtherProgram::State after = *m_other.state();
+        QCOMPARE(after.keys - before.keys, 6);  // three chords
+        QCOMPARE(after.buttons - before.buttons, 1);
+        QCOMPARE(after.text, received);
+        QVERIFY(Form1->isVisible() && !Form1->isMinimized());
+        QTRY_VERIFY(Form1->isActiveWindow());
+    }
+
+    void nothingIsTypedWithoutTextOnTheClipboard_data()
+    {
+        QTest::addColumn<bool>("retrieve");
+        QTest::newRow("Send") << false;
+        QTest::newRow("Retrieve") << true;
+    }
+    void nothingIsTypedWithoutTextOnTheClipboard()
+    {
+        QFETCH(bool, retrieve);
+        QVERIFY(m_other.setText(QStringLiteral("UNCHANGED")));
+        Form1->Memo1->SetText("PLAIN");
+        Form1->Memo2->SetText("12345 ");
+        putImageOnlyOnClipboard();
+        const OtherProgram::State before = *m_other.state();
+
+        pressAndRelease(retrieve ? Form1->Panel2 : Form1->Panel3);
+
+        QCOMPARE(Form1->Memo1->Text(), std::string("PLAIN"));
+        QCOMPARE(Form1->Memo2->Text(), std::string("12345 "));
+        QVERIFY(Form1->isVisible() && !Form1->isMinimized());
+        // Events reach the other program in order: after a Send that works, it has seen every key we sent.
+        OtherProgram::State after;
+        sendControlText(after);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(after.buttons - before.buttons, 2);  // both releases clicked
+        QCOMPARE(after.keys - before.keys, 2);        // but only the second typed: Control and V
+    }
+
+    void otherButtonsStartNothing_data()
+    {
+        QTest::addColumn<bool>("retrieve");
+        QTest::addColumn<int>("button");
+        QTest::newRow("right button on Send") << false << int(Qt::RightButton);
+        QTest::newRow("right button on Retrieve") << true << int(Qt::RightButton);
+        QTest::newRow("middle button on Retrieve") << true << int(Qt::MiddleButton);
+    }
+    void otherButtonsStartNothing()
+    {
+        QFETCH(bool, retrieve);
+        QFETCH(int, button);
+        QVERIFY(m_other.setText(QStringLiteral("UNCHANGED")));
+        Form1->Memo1->SetText("PLAIN");
+        Form1->Memo2->SetText("12345 ");
+        QApplication::clipboard()->setText(QStringLiteral("on the clipboard"));
+        const OtherProgram::State before = *m_other.state();
+
+        pressAndRelease(retrieve ? Form1->Panel2 : Form1->Panel3, Qt::MouseButton(button));
+
+        QCOMPARE(Form1->Memo1->Text(), std::string("PLAIN"));
+        QCOMPARE(Form1->Memo2->Text(), std::string("12345 "));
+        QVERIFY(Form1->isActiveWindow());
+        OtherProgram::State after;
+        sendControlText(after);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(after.buttons - before.buttons, 1);
+        QCOMPARE(after.keys - before.keys, 2);
+    }
+
+private:
+    /// Waits, processing events, until the other program's state satisfies the test; false after ten seconds.
+    template <typename Test>
+    bool waitForOther(Test test)
+    {
+        const QDeadlineTimer deadline(10000);
+        for (;;) {
+            const std::optional<OtherProgram::State> s = m_other.state();
+            if (s && test(*s))
+                return true;
+            if (!s || deadline.hasExpired())
+                return false;
+            QTest::qWait(20);
+        }
+    }
+
+    /// A Send that works, after which the other program has seen everything sent before it.
+    void sendControlText(OtherProgram::State& after)
+    {
+        Form1->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Form1));
+        QVERIFY(waitForOther([](const OtherProgram::State& s) { return !s.active; }));
+        Form1->Memo2->SetText("CONTROL");
+        QApplication::clipboard()->setText(QStringLiteral("x"));
+        pressAndRelease(Form1->Panel3);
+        QVERIFY2(waitForOther([](const OtherProgram::State& s) { return s.text.contains("CONTROL"); }),
+                 "the control text never reached the other program");
+        const std::optional<OtherProgram::State> state = m_other.state();
+        QVERIFY(state);
+        after = *state;
+    }
+
+    OtherProgram m_other;
+    std::optional<ProgramFixture> m_program;
+};
+
+int main(int argc, char* argv[])
+{
+    XServer server;
+    std::string error;
+    if (!server.start(error)) {
+        std::fprintf(stderr, "FAIL: %s\n", error.c_str());
+        return 1;
+    }
+    qputenv("DISPLAY", QByteArray::fromStdString(server.display()));
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    int status = 0;
+    {
+        QApplication app(argc, argv);
+        QApplication::setQuitOnLastWindowClosed(false);
+        TransferX11Test test;
+        status = QTest::qExec(&test, argc, argv);
+    }
+    return status;
+}
+
+#include "transfer_x11_test.moc"
