@@ -1,6 +1,7 @@
 #include "OTPunit3.h"
 
 #include "GradientButton.h"
+#include "WindowLook.h"
 #include "Unit1.h"
 
 #include <QFontMetrics>
@@ -43,29 +44,12 @@ std::string subtractKey(const std::string& plain, const std::string& key)
     return cipher;
 }
 
-QFont verdana(int pixelSize, bool bold)
-{
-    QFont font(QStringLiteral("Verdana"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
-}
-
-QFont courier(int pixelSize)
-{
-    QFont font(QStringLiteral("Courier New"));
-    font.setStyleHint(QFont::Monospace);
-    font.setPixelSize(pixelSize);
-    return font;
-}
-
 /// The largest font up to the given size whose text fits the width.
 QFont fitting(const QString& text, int pixelSize, bool bold, int width)
 {
-    QFont font = verdana(pixelSize, bold);
+    QFont font = Verdana(pixelSize, bold);
     while (pixelSize > 6 && QFontMetrics(font).horizontalAdvance(text) > width)
-        font = verdana(--pixelSize, bold);
+        font = Verdana(--pixelSize, bold);
     return font;
 }
 
@@ -183,7 +167,7 @@ TOTPForm3::TOTPForm3(QWidget* parent)
     Edit1->setGeometry(47, 211, 383, 16);
     Edit1->setReadOnly(true);
     Edit1->setAlignment(Qt::AlignCenter);
-    Edit1->setFont(courier(13));
+    Edit1->setFont(CourierNew(13));
     Edit1->setTextMargins(0, 0, 0, 0);
     QPalette editPalette = Edit1->palette();
     editPalette.setColor(QPalette::Text, Qt::black);
@@ -194,7 +178,7 @@ TOTPForm3::TOTPForm3(QWidget* parent)
     Memo1->setReadOnly(true);
     Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Memo1->setFont(courier(9));
+    Memo1->setFont(CourierNew(9));
     QString text;
     for (const std::string& line : ManualExampleLines(ManualExampleKey)) {
         if (!text.isEmpty())

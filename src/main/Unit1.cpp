@@ -2,6 +2,7 @@
 
 #include "CipherText.h"
 #include "GradientButton.h"
+#include "WindowLook.h"
 #include "HandlerGuard.h"
 #include "HelpOpener.h"
 #include "Memo.h"
@@ -38,22 +39,12 @@ const QColor kWindowColour(231, 223, 173);
 const QColor kTextColour(0, 0, 64);
 const QColor kNavy(0, 0, 128);
 
-QFont verdana(int pixelSize, bool bold = false)
-{
-    QFont font(QStringLiteral("Verdana"));
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
-}
-
 QLabel* label(QWidget* parent, const char* text, int left, int top, const QFont& font, const QColor& colour)
 {
     auto* l = new QLabel(QString::fromLatin1(text), parent);
     l->setTextFormat(Qt::PlainText);
     l->setFont(font);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, colour);
-    l->setPalette(p);
+    SetColour(l, QPalette::WindowText, colour);
     l->adjustSize();
     l->move(left, top);
     return l;
@@ -68,9 +59,7 @@ TBGRAButton* button(QWidget* parent, const char* caption, int left, int top, int
 
 void colour(QWidget* widget, QPalette::ColorRole role, const QColor& c)
 {
-    QPalette p = widget->palette();
-    p.setColor(role, c);
-    widget->setPalette(p);
+    SetColour(widget, role, c);
     widget->setAutoFillBackground(role == QPalette::Window);
 }
 
@@ -101,7 +90,7 @@ QIcon copyPicture()
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(kNavy);
-    painter.setFont(verdana(10, true));
+    painter.setFont(Verdana(10, true));
     painter.drawText(QRect(2, 0, 30, 17), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Copy"));
     QPainterPath arrow;
     arrow.moveTo(38, 3);
@@ -125,7 +114,7 @@ QIcon programIcon()
     painter.setPen(kNavy);
     painter.setBrush(QColor(255, 250, 230));
     painter.drawRect(5, 2, 22, 28);
-    painter.setFont(verdana(7, true));
+    painter.setFont(Verdana(7, true));
     painter.drawText(QRect(5, 3, 22, 10), Qt::AlignCenter, QStringLiteral("OTP"));
     for (int y = 15; y <= 27; y += 4)
         painter.drawLine(8, y, 24, y);
@@ -139,7 +128,7 @@ QFrame* handle(QWidget* parent, const char* caption, const QColor& fontColour, Q
     colour(panel, QPalette::Window, QColor(231, 220, 173));
     auto* text = new QLabel(QString::fromLatin1(caption), panel);
     text->setTextFormat(Qt::PlainText);
-    text->setFont(verdana(11, true));
+    text->setFont(Verdana(11, true));
     colour(text, QPalette::WindowText, fontColour);
     text->setGeometry(0, 0, 82, 19);
     text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -179,7 +168,7 @@ TPadMemo* padView(QWidget* parent, int left)
     view->setReadOnly(true);
     view->setEnabled(false);
     view->setFocusPolicy(Qt::NoFocus);
-    view->setFont(verdana(8));
+    view->setFont(Verdana(8));
     return view;
 }
 
@@ -192,13 +181,13 @@ TForm1::TForm1(QWidget* parent)
     setWindowIcon(programIcon());
     setFixedSize(841, 515);
     colour(this, QPalette::Window, kWindowColour);
-    setFont(verdana(11));
+    setFont(Verdana(11));
     colour(this, QPalette::WindowText, kTextColour);
 
-    Label2 = label(this, "Text Message", 10, 4, verdana(12), kNavy);
+    Label2 = label(this, "Text Message", 10, 4, Verdana(12), kNavy);
     Memo1 = new TMemo(this);
     Memo1->setGeometry(8, 20, 571, 282);
-    Memo1->setFont(verdana(13));
+    Memo1->setFont(Verdana(13));
     Memo1->SetMaxLength(10000);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setUndoRedoEnabled(false);
@@ -207,10 +196,7 @@ TForm1::TForm1(QWidget* parent)
     Key1 = new QLineEdit(this);
     Key1->setGeometry(8, 290, 825, 24);
     Key1->setMaxLength(std::numeric_limits<int>::max());
-    QFont courier(QStringLiteral("Courier New"));
-    courier.setPixelSize(13);
-    courier.setStyleHint(QFont::Monospace);
-    Key1->setFont(courier);
+    Key1->setFont(CourierNew(13));
     Key1->hide();
 
     Panel22 = new QFrame(this);
@@ -226,15 +212,15 @@ TForm1::TForm1(QWidget* parent)
     Panel3 = handle(Panel22, "     Send", QColor(128, 0, 0), Image5);
     Panel3->setGeometry(287, 1, 82, 19);
 
-    Label1 = label(this, "Encoded Message", 10, 348, verdana(11), kTextColour);
+    Label1 = label(this, "Encoded Message", 10, 348, Verdana(11), kTextColour);
     Memo2 = new TMemo(this);
     Memo2->setGeometry(8, 364, 571, 123);
-    Memo2->setFont(verdana(13));
+    Memo2->setFont(Verdana(13));
     Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
-    Label3 = label(this, "Encrypt OTP", 586, 4, verdana(11), kTextColour);
+    Label3 = label(this, "Encrypt OTP", 586, 4, Verdana(11), kTextColour);
     DisplaySendOTPRE1 = padView(this, 584);
-    Label4 = label(this, "Decrypt OTP", 713, 4, verdana(11), kTextColour);
+    Label4 = label(this, "Decrypt OTP", 713, 4, Verdana(11), kTextColour);
     DisplayReceiveOTPRE1 = padView(this, 711);
 
     EncryptEB1 = button(this, "Encrypt", 156, 492, 106, 20);
@@ -248,7 +234,7 @@ TForm1::TForm1(QWidget* parent)
     Panel1->setTextFormat(Qt::PlainText);
     Panel1->setGeometry(208, 232, 170, 50);
     Panel1->setAlignment(Qt::AlignCenter);
-    Panel1->setFont(verdana(12));
+    Panel1->setFont(Verdana(12));
     colour(Panel1, QPalette::Window, Qt::red);
     colour(Panel1, QPalette::WindowText, Qt::yellow);
     Panel1->hide();

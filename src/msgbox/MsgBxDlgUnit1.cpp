@@ -1,6 +1,7 @@
 #include "MsgBxDlgUnit1.h"
 
 #include "GradientButton.h"
+#include "WindowLook.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -50,22 +51,6 @@ QPointer<QWidget>& MainForm()
 {
     static QPointer<QWidget> form;
     return form;
-}
-
-QFont Verdana(int pixelSize, bool bold = false)
-{
-    QFont font(QStringLiteral("Verdana"));
-    font.setStyleHint(QFont::SansSerif); // machines without Verdana get the system's sans font
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
-}
-
-void SetColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(role, colour);
-    widget->setPalette(palette);
 }
 
 QFrame* Panel(QWidget* parent, const QColor& colour)

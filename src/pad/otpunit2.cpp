@@ -2,6 +2,7 @@
 
 #include "DigestSha512.h"
 #include "GradientButton.h"
+#include "WindowLook.h"
 #include "HandlerGuard.h"
 #include "IntegerReader.h"
 #include "MsgBxDlgUnit1.h"
@@ -45,26 +46,12 @@ constexpr int kMinPasswordBytes = 5;
 constexpr const char* kGeneratorFileName = "OTP/otp.exe";
 constexpr const char* kLockHint = "Lock interface";
 
-QFont verdana(int pixelSize)
-{
-    QFont font(QStringLiteral("Verdana"));
-    font.setPixelSize(pixelSize);
-    return font;
-}
-
-void setColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(role, colour);
-    widget->setPalette(palette);
-}
-
 QLabel* label(QWidget* parent, const char* text, int left, int top, int pixelSize = 12)
 {
     auto* l = new QLabel(QString::fromLatin1(text), parent);
     l->setTextFormat(Qt::PlainText);
-    l->setFont(verdana(pixelSize));
-    setColour(l, QPalette::WindowText, kNavy);
+    l->setFont(Verdana(pixelSize));
+    SetColour(l, QPalette::WindowText, kNavy);
     l->adjustSize();
     l->move(left, top);
     return l;
@@ -74,8 +61,8 @@ QLineEdit* edit(QWidget* parent, const QRect& geometry)
 {
     auto* e = new QLineEdit(parent);
     e->setGeometry(geometry);
-    e->setFont(verdana(11));
-    setColour(e, QPalette::Text, kNavy);
+    e->setFont(Verdana(11));
+    SetColour(e, QPalette::Text, kNavy);
     e->setFocusPolicy(Qt::ClickFocus);
     e->setEnabled(false);
     return e;
@@ -113,8 +100,8 @@ TPadMemo* livePad(QWidget* parent, int left)
 {
     auto* pad = new TPadMemo(parent);
     pad->setGeometry(left, 20, 122, 249);
-    pad->setFont(verdana(8));
-    setColour(pad, QPalette::Text, kNavy);
+    pad->setFont(Verdana(8));
+    SetColour(pad, QPalette::Text, kNavy);
     pad->setFocusPolicy(Qt::ClickFocus);
     pad->setEnabled(false);
     return pad;
@@ -230,7 +217,7 @@ TOTPForm2::TOTPForm2(QWidget* parent)
     setWindowTitle(QStringLiteral("OTP - Create Pad"));
     setFixedSize(263, 490);
     setAutoFillBackground(true);
-    setColour(this, QPalette::Window, kWindowColour);
+    SetColour(this, QPalette::Window, kWindowColour);
 
     Label3 = label(this, "Send OTP", 9, 4);
     Label4 = label(this, "Receive OTP", 134, 4);
@@ -241,10 +228,10 @@ TOTPForm2::TOTPForm2(QWidget* parent)
     Panel1->setTextFormat(Qt::PlainText);
     Panel1->setGeometry(38, 125, 184, 41);
     Panel1->setAlignment(Qt::AlignCenter);
-    Panel1->setFont(verdana(12));
+    Panel1->setFont(Verdana(12));
     Panel1->setAutoFillBackground(true);
-    setColour(Panel1, QPalette::Window, QColor(255, 0, 0));
-    setColour(Panel1, QPalette::WindowText, QColor(255, 255, 0));
+    SetColour(Panel1, QPalette::Window, QColor(255, 0, 0));
+    SetColour(Panel1, QPalette::WindowText, QColor(255, 255, 0));
     Panel1->hide();
 
     Label2 = label(this, "Send password", 12, 273);

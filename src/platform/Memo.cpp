@@ -181,7 +181,7 @@ void TMemo::keyPressEvent(QKeyEvent* event)
     QChar key = deliveredChar(event);
     if (!OnKeyPress) {
         // Shift+Enter would insert a soft break, which reads back as a lone CR: every Enter is a line break.
-        if (key == QChar(13)) {
+        if (key == QChar(13) && !isReadOnly()) {
             if (roomLeft() > 0)
                 textCursor().insertBlock();
             ensureCursorVisible();

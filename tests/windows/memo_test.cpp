@@ -102,6 +102,10 @@ private slots:
         QTest::keyClick(&memo, Qt::Key_Return, Qt::ShiftModifier);
         QTest::keyClicks(&memo, QStringLiteral("CD"));
         QCOMPARE(memo.Text(), std::string("AB\r\nCD"));
+
+        memo.setReadOnly(true);
+        QTest::keyClick(&memo, Qt::Key_Return);
+        QCOMPARE(memo.Text(), std::string("AB\r\nCD"));
     }
 };
 
