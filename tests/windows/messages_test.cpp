@@ -12,6 +12,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QDropEvent>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QMimeData>
 #include <QTest>
 
 namespace {
@@ -322,6 +326,86 @@ private slots:
         memo->selectAll();
         QTest::keyClick(memo, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(clipboardText(), std::string("AB\r\nD"));
+    }
+
+    void otherWaysIntoTheTopWindowAreFilteredOrClosed()
+    {
+        ProgramFixture program;
+        QVERIFY(program.start());
+        TMemo* memo = Form1->Memo1;
+        QApplication::clipboard()->setText(QStringLiteral("xyz!"));
+        QTest::keyClicks(memo, QStringLiteral("AB"));
+
+        // Undo and redo would bring back text past the filter; Ctrl+Z and Ctrl+Y are control characters too.
+        QTest::keyClick(memo, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(memo, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(memo->Text(), std::string("AB"));
+
+        // Only ASCII letters are upper-cased: a sharp s is no message character.
+        QTest::keyClicks(memo, QStringLiteral("ß"));
+        QCOMPARE(memo->Text(), std::string("AB"));
+
+        // An input method's commit passes the same filter, character by character.
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("c!dé"));
+        QApplication::sendEvent(memo, &commit);
+        QCOMPARE(memo->Text(), std::string("ABCD"));
+
+        // Drops do nothing (the middle-click paste of the selection is shut the same way where X11 offers one).
+        QMimeData dropped;
+        dropped.setText(QStringLiteral("ZZ"));
+        QDragEnterEvent enter(QPoint(20, 10), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(memo->viewport(), &enter);
+        QDropEvent drop(QPointF(20, 10), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(memo->viewport(), &drop);
+        QCOMPARE(memo->Text(), std::string("ABCD"));
+        if (QApplication::clipboard()->supportsSelection()) {
+            QApplication::clipboard()->setText(QStringLiteral("zz"), QClipboard::Selection);
+            QTest::mouseClick(memo->viewport(), Qt::MiddleButton, {}, QPoint(20, 10));
+            QCOMPARE(memo->Text(), std::string("ABCD"));
+        }
+
+        // Shift+Enter is a plain line break; Tab moves the focus on.
+        QTest::keyClick(memo, Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE(memo->Text(), std::string("ABCD\r\n"));
+        QCOMPARE(memo->LineCount(), 1);
+        QTest::keyClick(memo, Qt::Key_Tab);
+        QCOMPARE(memo->Text(), std::string("ABCD\r\n"));
+    }
+
+    void theFirstActivationNeverBringsUsedPagesBack()
+    {
+        const std::string pad = MakePad(101, 3);
+        ProgramFixture program({.sendPad = pad, .receivePad = pad});
+        QVERIFY(program.start());
+        Form1->Memo1->SetText("HELLO");
+        Form1->EncryptEB1->click();
+        QCOMPARE(Form1->DisplaySendOTPRE1->Text(), pages(pad, 1, 2));
+        // The window system's activation may come late; the refill from the files must not come with it.
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(Form1, &activate);
+        QCOMPARE(Form1->DisplaySendOTPRE1->Text(), pages(pad, 1, 2));
+        QCOMPARE(OTPForm2->SendOTPRE1->Text(), pages(pad, 1, 2));
+    }
+
+    void longestMessageRoundTrip()
+    {
+        // 10000 characters of two digits each: 200 pages, a key of 20000 digits in the hidden key field.
+        const std::string pad = MakePad(1, 201);
+        ProgramFixture program({.sendPad = pad, .receivePad = pad});
+        QVERIFY(program.start());
+        const std::string message(10000, 'Z');
+        Form1->Memo1->SetText(message);
+        ErrorRecorder errors;
+        Form1->EncryptEB1->click();
+        QVERIFY(errors.messages.empty());
+        QCOMPARE(Form1->Key1->text().size(), qsizetype(20000));
+        QVERIFY(Form1->Memo2->Text().ends_with("00100\r\n"));
+        Form1->Memo1->Clear();
+        Form1->DecryptEB1->click();
+        QVERIFY(errors.messages.empty());
+        QCOMPARE(Form1->Memo1->Text(), message);
+        QCOMPARE(OTPForm2->ReceiveOTPRE1->LineCount(), 6);
     }
 
     void pasteCheck_data()
