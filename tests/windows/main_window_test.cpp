@@ -11,6 +11,8 @@
 #include "otpunit2.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QClipboard>
 #include <QDir>
 #include <QLabel>
@@ -248,6 +250,28 @@ private slots:
         Form1->Memo2->Clear();
         Form1->Copy1->trigger();
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("TOP"));
+    }
+
+    void rightClicksOpenTheBottomAreasMenu_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("Retrieve handle") << QStringLiteral("Panel2");
+        QTest::newRow("its icon") << QStringLiteral("Image4");
+        QTest::newRow("bottom area") << QStringLiteral("Memo2");
+    }
+    void rightClicksOpenTheBottomAreasMenu()
+    {
+        QFETCH(QString, where);
+        ProgramFixture program;
+        QVERIFY(program.start());
+        QWidget* target = where == QLatin1String("Panel2") ? static_cast<QWidget*>(Form1->Panel2)
+                          : where == QLatin1String("Image4") ? static_cast<QWidget*>(Form1->Image4)
+                                                             : Form1->Memo2->viewport();
+        QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(5, 5), target->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(target, &request);
+        QVERIFY(Form1->PopupMenu2->isVisible());
+        QVERIFY(!Form1->PopupMenu1->isVisible());
+        Form1->PopupMenu2->hide();
     }
 
     void returningFromThePadWindowDoesNotReadTheFilesAgain()
