@@ -10,6 +10,9 @@
 
 bool CreateForms()
 {
+    // The program ends when the main window closes, not when the last visible window does: the main window is
+    // hidden while the pad window or the manual-method window is shown.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     MsgBxDlg1 = new TMsgBxDlg1();
     Form1 = new TForm1();
     TMsgBxDlg1::SetMainForm(Form1);

@@ -3,7 +3,8 @@
 // Start-up and end of the program, shared by main() and the window tests.
 
 /// Creates the four windows, each once, in order: message box, main window, pad window, manual-method window.
-/// Returns false when the main window refused the program path; then no other window exists.
+/// Returns false when the main window refused the program path; then no other window exists. From here on the
+/// program ends when the main window closes (TForm1::Closed), never because no window is visible.
 bool CreateForms();
 
 /// Shows the main window in the centre of the desktop and runs its first activation before any input.

@@ -8,6 +8,7 @@
 #include "PadMemo.h"
 #include "ProgramFixture.h"
 #include "Unit1.h"
+#include "OTPunit3.h"
 #include "otpunit2.h"
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -272,6 +274,24 @@ private slots:
         QVERIFY(Form1->PopupMenu2->isVisible());
         QVERIFY(!Form1->PopupMenu1->isVisible());
         Form1->PopupMenu2->hide();
+    }
+
+    void onlyTheMainWindowsCloseEndsTheProgram()
+    {
+        ProgramFixture program;
+        QVERIFY(program.start());
+        QVERIFY(!QGuiApplication::quitOnLastWindowClosed());
+        QSignalSpy closed(Form1, &TForm1::Closed);
+        // While the manual-method window is shown the main window is hidden: no window but that one is visible.
+        QTimer::singleShot(0, [] {
+            QVERIFY(!Form1->isVisible());
+            OTPForm3->close();
+        });
+        Form1->Station1SB->click();
+        QVERIFY(Form1->isVisible());
+        QCOMPARE(closed.count(), 0);
+        QVERIFY(Form1->close());
+        QCOMPARE(closed.count(), 1);
     }
 
     void returningFromThePadWindowDoesNotReadTheFilesAgain()
