@@ -15,6 +15,11 @@ bool CreateForms()
     QGuiApplication::setQuitOnLastWindowClosed(false);
     MsgBxDlg1 = new TMsgBxDlg1();
     Form1 = new TForm1();
+    // Centred before its creation handler runs: a refusal there is shown over where the window would appear.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect desktop = screen->availableGeometry();
+        Form1->move(desktop.center() - QPoint(Form1->width() / 2, Form1->height() / 2));
+    }
     TMsgBxDlg1::SetMainForm(Form1);
     if (!Form1->FormCreate())
         return false;
@@ -26,10 +31,6 @@ bool CreateForms()
 
 void ShowMainForm()
 {
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect desktop = screen->availableGeometry();
-        Form1->move(desktop.center() - QPoint(Form1->width() / 2, Form1->height() / 2));
-    }
     Form1->show();
     // Without a window manager activation may come late or never; the first one must come before any input.
     Form1->FormActivate();

@@ -7,7 +7,7 @@
 /// program ends when the main window closes (TForm1::Closed), never because no window is visible.
 bool CreateForms();
 
-/// Shows the main window in the centre of the desktop and runs its first activation before any input.
+/// Shows the main window (centred on the desktop at its creation) and runs its first activation before any input.
 void ShowMainForm();
 
 /// Destroys the windows in reverse order (the pad window stores its settings).

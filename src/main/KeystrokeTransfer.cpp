@@ -3,6 +3,7 @@
 #include "Unit1.h"
 
 #include "DragCursor.h"
+#include "HandlerGuard.h"
 #include "Memo.h"
 #include "MsgBxDlgUnit1.h"
 #include "SyntheticInput.h"
@@ -100,8 +101,9 @@ void TForm1::handleRelease(QFrame*, Qt::MouseButton button, bool& pressAttached,
         input.leftClick();
     showMinimized();
     input.processEvents();
+    // The window comes back and the handle is attached again whatever the transfer met.
     if (onOtherProgram && input.waitForFocusToLeave(kFocusWaitMs))
-        (this->*transfer)();
+        RunHandler([this, transfer] { (this->*transfer)(); });
 
     showNormal();
     raise();

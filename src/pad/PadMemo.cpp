@@ -7,6 +7,7 @@ TPadMemo::TPadMemo(QWidget* parent)
     : TMemo(parent)
 {
     setLineWrapMode(QPlainTextEdit::NoWrap);
+    SetByteText(true);
     setUndoRedoEnabled(false);
 }
 

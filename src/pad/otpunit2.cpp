@@ -316,7 +316,7 @@ void TOTPForm2::FormCloseQuery()
         Form1->DisplaySendOTPRE1->CopyFrom(*SendOTPRE1);
     }
     if (ClearScramble1->isChecked())
-        ScramblePattern1->clear();
+        emptyField(ScramblePattern1);
     emptyPasswords();
 }
 
@@ -391,7 +391,7 @@ void TOTPForm2::CreateNewOTP1Click()
     if (MsgBxDlg1->TakeModalResult() == 2) {
         emptyPasswords();
         if (ClearScramble1->isChecked())
-            ScramblePattern1->clear();
+            emptyField(ScramblePattern1);
     } else if (!CreatePadFiles()) {
         return;
     }
@@ -407,7 +407,7 @@ void TOTPForm2::CancelOTP11Click()
     }
     emptyPasswords();
     if (ClearScramble1->isChecked())
-        ScramblePattern1->clear();
+        emptyField(ScramblePattern1);
     showMainForm();
     close();
 }

@@ -30,8 +30,11 @@ QChar deliveredChar(const QKeyEvent* event)
         return QChar(8);
     if ((mods & Qt::ControlModifier) && !(mods & Qt::AltModifier) && key >= Qt::Key_A && key <= Qt::Key_Z)
         return QChar(key - Qt::Key_A + 1);
+    // X11 gives Delete the text DEL (127); like the arrows and Home and End it delivers no character.
     const QString text = event->text();
-    return text.isEmpty() ? QChar() : text.at(0);
+    if (key == Qt::Key_Delete || text.isEmpty() || text.at(0) == QChar(127))
+        return QChar();
+    return text.at(0);
 }
 
 /// Clipboard or typed text to the document's form: CR LF and LF break paragraphs, a lone CR is a soft break.
@@ -55,14 +58,8 @@ QString pastedToDocument(const QString& text)
     return out;
 }
 
-} // namespace
-
-QString ToDocumentText(std::string_view text)
-{
-    return pastedToDocument(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-}
-
-std::string FromDocumentText(const QString& text)
+/// The document's form back to the model's line breaks: paragraph breaks as CR LF, soft breaks as CR.
+QString modelText(const QString& text)
 {
     QString out;
     out.reserve(text.size() + text.size() / 8);
@@ -74,8 +71,24 @@ std::string FromDocumentText(const QString& text)
         else
             out += c;
     }
-    return out.toStdString();
+    return out;
 }
+
+} // namespace
+
+QString ToDocumentText(std::string_view text, bool bytes)
+{
+    const auto size = static_cast<qsizetype>(text.size());
+    return pastedToDocument(bytes ? QString::fromLatin1(text.data(), size) : QString::fromUtf8(text.data(), size));
+}
+
+std::string FromDocumentText(const QString& text, bool bytes)
+{
+    const QString model = modelText(text);
+    const QByteArray encoded = bytes ? model.toLatin1() : model.toUtf8();
+    return std::string(encoded.constData(), static_cast<std::size_t>(encoded.size()));
+}
+
 
 TMemo::TMemo(QWidget* parent)
     : QPlainTextEdit(parent)
@@ -89,14 +102,14 @@ std::string TMemo::Text() const
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
         if (block != document()->begin())
             out += "\r\n";
-        out += FromDocumentText(block.text());
+        out += FromDocumentText(block.text(), m_byteText);
     }
     return out;
 }
 
 void TMemo::SetText(std::string_view text)
 {
-    setPlainText(ToDocumentText(text));
+    setPlainText(ToDocumentText(text, m_byteText));
 }
 
 void TMemo::Clear()
@@ -112,7 +125,7 @@ int TMemo::LineCount() const
 
 std::string TMemo::Line(int index) const
 {
-    return FromDocumentText(document()->findBlockByNumber(index).text());
+    return FromDocumentText(document()->findBlockByNumber(index).text(), m_byteText);
 }
 
 void TMemo::DeleteLine(int index)
@@ -131,7 +144,7 @@ std::vector<std::string> TMemo::Lines() const
     lines.reserve(static_cast<std::size_t>(count));
     QTextBlock block = document()->begin();
     for (int i = 0; i < count; ++i, block = block.next())
-        lines.push_back(FromDocumentText(block.text()));
+        lines.push_back(FromDocumentText(block.text(), m_byteText));
     return lines;
 }
 
@@ -291,7 +304,7 @@ bool TMemo::canInsertFromMimeData(const QMimeData* source) const
 QMimeData* TMemo::createMimeDataFromSelection() const
 {
     auto* data = new QMimeData;
-    data->setText(QString::fromStdString(FromDocumentText(textCursor().selectedText())));
+    data->setText(modelText(textCursor().selectedText()));
     return data;
 }
 

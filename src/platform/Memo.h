@@ -34,6 +34,10 @@ public:
     /// Replaces the whole text by the lines, each followed by CR LF.
     void SetLines(const std::vector<std::string>& lines);
 
+    /// The text is 8-bit bytes, one character each, instead of UTF-8: every byte of a pad file survives a read
+    /// and a write, whatever it is.
+    void SetByteText(bool bytes) { m_byteText = bytes; }
+
     /// At most this many characters by typing and pasting; 0 means no limit.
     void SetMaxLength(int maxLength) { m_maxLength = maxLength; }
     int MaxLength() const { return m_maxLength; }
@@ -66,9 +70,11 @@ private:
     void insertModelText(const QString& text);
 
     int m_maxLength = 0;
+    bool m_byteText = false;
 };
 
-/// Model text (UTF-8, CR LF and lone CR) to the document's form: CR LF and LF as paragraph breaks, a lone CR as a soft break.
-QString ToDocumentText(std::string_view text);
+/// Model text (UTF-8, or one character a byte) to the document's form: CR LF and LF as paragraph breaks, a lone
+/// CR as a soft break.
+QString ToDocumentText(std::string_view text, bool bytes = false);
 /// The document's form back to model text.
-std::string FromDocumentText(const QString& text);
+std::string FromDocumentText(const QString& text, bool bytes = false);

@@ -178,6 +178,19 @@ private slots:
         QCOMPARE(program.readFile("OTP/rotpfile.txt"), receive);
     }
 
+    void anyPadFileBytesSurviveTheCloseUnchanged()
+    {
+        // Pad files are 8-bit text; even bytes that are not UTF-8 (a wipe cut short) come back as they were.
+        const std::string odd = std::string("OTP 101\r\n\xFF\xFF\xE9 12\r\n", 17) + MakePad(102, 1);
+        ProgramFixture program({.sendPad = odd, .receivePad = odd});
+        QVERIFY(program.start());
+        QCOMPARE(Form1->DisplaySendOTPRE1->Text(), odd);
+        QCOMPARE(OTPForm2->ReceiveOTPRE1->Line(1), std::string("\xFF\xFF\xE9 12"));
+        QVERIFY(Form1->close());
+        QCOMPARE(program.readFile("OTP/sotpfile.txt"), odd);
+        QCOMPARE(program.readFile("OTP/rotpfile.txt"), odd);
+    }
+
     void otherSystemCommandsDoNotClose()
     {
         ProgramFixture program;

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTest>
@@ -315,6 +316,13 @@ private slots:
         QTest::keyClicks(memo, QStringLiteral("ab!%;c"));
         QCOMPARE(memo->Text(), std::string("ABC"));
         QTest::keyClick(memo, Qt::Key_Backspace);
+        // X11 gives Delete the text DEL; it deletes, is not filtered and never lands in the text.
+        memo->SetSelStart(0);
+        QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QStringLiteral("\x7f"));
+        QApplication::sendEvent(memo, &del);
+        QCOMPARE(memo->Text(), std::string("B"));
+        QTest::keyClicks(memo, QStringLiteral("a"));
+        memo->SetSelStart(2);
         QTest::keyClick(memo, Qt::Key_Return);
         QTest::keyClicks(memo, QStringLiteral("d"));
         QCOMPARE(memo->Text(), std::string("AB\r\nD"));
