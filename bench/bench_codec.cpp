@@ -2,10 +2,10 @@
 // against a pad of 1000 pages. Every iteration works on a fresh working copy of the pad, as the handlers do.
 #include "CipherText.h"
 #include "OTPCodec.h"
+#include "PadPages.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <random>
@@ -20,24 +20,7 @@ constexpr int PadPages = 1000;
 
 std::vector<std::string> makePad()
 {
-    std::mt19937 random(1);
-    std::vector<std::string> pad;
-    for (int page = 1; page <= PadPages; ++page) {
-        char header[16];
-        std::snprintf(header, sizeof header, "OTP %.3d", page);
-        pad.emplace_back(header);
-        for (int line = 0; line < 5; ++line) {
-            std::string text;
-            for (int group = 0; group < 4; ++group) {
-                if (group > 0)
-                    text += ' ';
-                for (int d = 0; d < 5; ++d)
-                    text += static_cast<char>('0' + random() % 10);
-            }
-            pad.push_back(text);
-        }
-    }
-    return pad;
+    return MakePadLines(1, PadPages);
 }
 
 /// A message with letters, punctuation and numbers, as typed (lower case and line breaks included).

@@ -1,6 +1,7 @@
 #include "CipherText.h"
 #include "IntegerReader.h"
 #include "OTPCodec.h"
+#include "PadPages.h"
 
 #include <gtest/gtest.h>
 
@@ -17,27 +18,9 @@ namespace {
 
 using Pad = std::vector<std::string>;
 
-/// Pages as the pad window writes them: "OTP %.3d", then five lines of four five-digit groups.
 Pad makePad(int firstPage, int pages, unsigned seed)
 {
-    std::mt19937 random(seed);
-    Pad pad;
-    for (int page = firstPage; page < firstPage + pages; ++page) {
-        char header[32];
-        std::snprintf(header, sizeof header, "OTP %.3d", page);
-        pad.emplace_back(header);
-        for (int line = 0; line < 5; ++line) {
-            std::string text;
-            for (int group = 0; group < 4; ++group) {
-                if (group > 0)
-                    text += ' ';
-                for (int d = 0; d < 5; ++d)
-                    text += static_cast<char>('0' + random() % 10);
-            }
-            pad.push_back(text);
-        }
-    }
-    return pad;
+    return MakePadLines(firstPage, pages, seed);
 }
 
 std::string withoutBlanks(std::string_view line)

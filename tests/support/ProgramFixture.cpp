@@ -1,15 +1,15 @@
 #include "ProgramFixture.h"
 
 #include "ProgramBlock.h"
+#include "PadPages.h"
+#include "PadText.h"
 #include "ProgramPath.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTest>
 
-#include <cstdio>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <stdexcept>
 
@@ -88,21 +88,5 @@ void ProgramFixture::stop()
 
 std::string MakePad(int firstPage, int pages, unsigned seed)
 {
-    std::mt19937 random(seed);
-    std::string text;
-    for (int page = firstPage; page < firstPage + pages; ++page) {
-        char header[32];
-        std::snprintf(header, sizeof header, "OTP %.3d\r\n", page);
-        text += header;
-        for (int line = 0; line < 5; ++line) {
-            for (int group = 0; group < 4; ++group) {
-                if (group > 0)
-                    text += ' ';
-                for (int digit = 0; digit < 5; ++digit)
-                    text += static_cast<char>('0' + random() % 10);
-            }
-            text += "\r\n";
-        }
-    }
-    return text;
+    return JoinLines(MakePadLines(firstPage, pages, seed));
 }
