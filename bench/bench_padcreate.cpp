@@ -53,13 +53,14 @@ std::string pagesOf(const std::string& raw)
     return JoinLines(FormatPadMemo(SplitRawLines(raw), kFirstPage));
 }
 
-/// One pad, as the pad window makes it after the seeds.
+/// One pad, as the pad window makes it after the seeds: raw output beside the pad, then the crash-safe save.
 void makePad(const SecretText& seed, const std::string& path)
 {
-    runGenerator(seed, path);
-    const std::string pages = pagesOf(ReadPadFile(path));
-    WipeFile(path);
-    WritePadFile(path, pages);
+    const std::string raw = PadRawPath(path);
+    runGenerator(seed, raw);
+    const std::string pages = pagesOf(ReadRegularFile(raw));
+    DiscardFile(raw);
+    SavePadFile(path, pages);
 }
 
 void BM_DeriveSeeds(benchmark::State& state)
@@ -97,18 +98,16 @@ void BM_FormatPages(benchmark::State& state)
 }
 BENCHMARK(BM_FormatPages)->Unit(benchmark::kMillisecond);
 
-void BM_WipeAndWrite(benchmark::State& state)
+void BM_SavePad(benchmark::State& state)
 {
     const std::string path = folder() + "pad.txt";
     runGenerator(seedFor("send password"), path);
     const std::string pages = pagesOf(ReadPadFile(path));
-    WritePadFile(path, pages);
-    for (auto _ : state) {
-        WipeFile(path);
-        WritePadFile(path, pages);
-    }
+    SavePadFile(path, pages);
+    for (auto _ : state)
+        SavePadFile(path, pages);
 }
-BENCHMARK(BM_WipeAndWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SavePad)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CreateBothPads(benchmark::State& state)
 {

@@ -2,6 +2,7 @@
 
 #include "MsgBxDlgUnit1.h"
 #include "OTPunit3.h"
+#include "ProgramLock.h"
 #include "Unit1.h"
 #include "otpunit2.h"
 
@@ -47,4 +48,5 @@ void DestroyForms()
     Form1 = nullptr;
     delete MsgBxDlg1;
     MsgBxDlg1 = nullptr;
+    ReleaseProgramLock();
 }

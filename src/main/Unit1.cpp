@@ -13,6 +13,7 @@
 #include "PadFile.h"
 #include "PadMemo.h"
 #include "PadText.h"
+#include "ProgramLock.h"
 #include "ProgramPath.h"
 #include "otpunit2.h"
 
@@ -288,8 +289,29 @@ bool TForm1::FormCreate()
         m_refused = true;
         return false;
     }
+    // Two programs on one folder would each use the same pages.
+    std::string error;
+    switch (LockProgramFolder(ProgramFilePath() + ".lock", error)) {
+    case ProgramLockResult::Locked:
+        break;
+    case ProgramLockResult::Busy:
+        message("OTP Encryption is already running from this folder.");
+        m_refused = true;
+        return false;
+    case ProgramLockResult::Failed:
+        message("OTP Encryption cannot lock its folder: " + error);
+        m_refused = true;
+        return false;
+    }
+    recoverPadFiles();
     fillPadViews();
     return true;
+}
+
+void TForm1::recoverPadFiles()
+{
+    for (const char* fileName : {ReceivePadFileName, SendPadFileName})
+        RunHandler([fileName] { RecoverPadFile(ProgramFolder() + fileName); });
 }
 
 void TForm1::fillPadViews()
@@ -309,11 +331,13 @@ void TForm1::FormActivate()
 
 void TForm1::savePadFile(const TPadMemo& view, const char* fileName)
 {
-    if (!view.HoldsFileText())
-        return;
-    const std::string path = ProgramFolder() + fileName;
-    WipeFile(path);
-    WritePadFile(path, JoinLines(view.Lines()));
+    savePadText(view, view.Lines(), fileName);
+}
+
+void TForm1::savePadText(const TPadMemo& pad, const std::vector<std::string>& lines, const char* fileName)
+{
+    if (pad.HoldsFileText())
+        SavePadFile(ProgramFolder() + fileName, JoinLines(lines));
 }
 
 void TForm1::FormCloseQuery()
@@ -505,7 +529,8 @@ void TForm1::EncryptEB1Click()
         Memo1->SetText(AutoCorrectOTPText(text));
         Memo1->SetSelStart(100000);
     }
-    if (!Memo2->Text().empty()) {
+    const std::string bottomText = Memo2->Text();
+    if (!bottomText.empty()) {
         if (!askYes("C*Clear bottom window?"))
             return;
         Memo2->Clear();
@@ -535,21 +560,29 @@ void TForm1::EncryptEB1Click()
     }
     AppendFiller(code, key.size());
     const std::string cipherText = FormatCipherText(SubtractKey(code, key), header);
+    // The used pages leave the file before the cipher text is shown anywhere: when that fails, nothing was
+    // encrypted and the pages stay, in the file and in the pad.
+    try {
+        savePadText(*pad, workingCopy, SendPadFileName);
+    } catch (...) {
+        Memo2->SetText(bottomText);
+        throw;
+    }
     pad->SetLines(workingCopy);
     Memo2->SetText(cipherText + "\r\n");
     DisplaySendOTPRE1->CopyFrom(*pad);
-    // The used pages leave the file at once: after a crash they must not come back.
-    savePadFile(*DisplaySendOTPRE1, SendPadFileName);
     QApplication::clipboard()->setText(QString::fromStdString(Memo2->Text()));
 }
 
 void TForm1::DecryptEB1Click()
 {
-    if (TrimControls(Memo2->Text()).empty()) {
+    const std::string bottomText = Memo2->Text();
+    if (TrimControls(bottomText).empty()) {
         message("C>No OTP data to decrypt in bottom window!");
         return;
     }
-    if (!Memo1->Text().empty()) {
+    const std::string topText = Memo1->Text();
+    if (!topText.empty()) {
         if (!askYes("C*Clear top window?"))
             return;
         Memo1->Clear();
@@ -575,9 +608,16 @@ void TForm1::DecryptEB1Click()
         return;
     }
     const std::string plainDigits = AddKey(reading.digits, key);
+    // As in encryption: the plain text shows only once its pages have left the file.
+    try {
+        savePadText(*pad, workingCopy, ReceivePadFileName);
+    } catch (...) {
+        Memo1->SetText(topText);
+        Memo2->SetText(bottomText);
+        throw;
+    }
     pad->SetLines(workingCopy);
     Memo1->SetText(DecodeOTPDigits(plainDigits));
     Memo2->Clear();
     DisplayReceiveOTPRE1->CopyFrom(*pad);
-    savePadFile(*DisplayReceiveOTPRE1, ReceivePadFileName);
 }

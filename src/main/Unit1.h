@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <string>
+#include <vector>
 
 class QFrame;
 class QLabel;
@@ -21,7 +22,8 @@ public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
-    /// Creation handler: refuses a program path with a blank, else fills both pad views. Returns false on refusal.
+    /// Creation handler: refuses a program path with a blank and a folder that another running program uses, else
+    /// finishes interrupted pad saves and fills both pad views. Returns false on refusal.
     bool FormCreate();
     /// Activation handler: the first call of a run fills the pad views again; every call focuses Memo1.
     void FormActivate();
@@ -110,8 +112,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void recoverPadFiles();
     void fillPadViews();
     void savePadFile(const TPadMemo& view, const char* fileName);
+    /// Saves the lines as the pad's file when the pad holds its file's text.
+    void savePadText(const TPadMemo& pad, const std::vector<std::string>& lines, const char* fileName);
     void handlePress(QFrame* handle, Qt::MouseButton button, bool& pressAttached);
     void handleRelease(QFrame* handle, Qt::MouseButton button, bool& pressAttached, void (TForm1::*transfer)());
 

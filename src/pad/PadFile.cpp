@@ -15,21 +15,88 @@ constexpr int kWipePasses = 70;
 constexpr mode_t kOwnerOnly = S_IRUSR | S_IWUSR;
 
 std::function<void(int, const std::string&)> g_passObserver;
+std::function<void(const char*, const std::string&)> g_stepHook;
+
+void stepDone(const char* step, const std::string& path)
+{
+    if (g_stepHook)
+        g_stepHook(step, path);
+}
 
 [[noreturn]] void fail(const char* what, const std::string& path)
 {
     throw EInOutError(std::string(what) + " \"" + path + "\": " + std::strerror(errno));
 }
 
-/// A file descriptor that is closed on every path; an explicit close() reports its error.
+[[noreturn]] void notRegular(const std::string& path, mode_t mode)
+{
+    const char* what = S_ISLNK(mode) ? "it is a symbolic link"
+        : S_ISDIR(mode)              ? "it is a folder"
+                                     : "it is not a regular file";
+    throw EInOutError("Cannot use file \"" + path + "\": " + what);
+}
+
+/// False when nothing stands at the path; throws for anything but a regular file.
+bool regularFileExists(const std::string& path)
+{
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT)
+            return false;
+        fail("Cannot use file", path);
+    }
+    if (!S_ISREG(info.st_mode))
+        notRegular(path, info.st_mode);
+    return true;
+}
+
+std::string folderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+/// A rename is durable only once its folder is flushed.
+void syncFolder(const std::string& path)
+{
+    const std::string folder = folderOf(path);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        fail("Cannot open folder", folder);
+    if (::fsync(fd) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        fail("Cannot flush folder", folder);
+    }
+    ::close(fd);
+    stepDone("fsync folder", folder);
+}
+
+void renameFile(const std::string& from, const std::string& to)
+{
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        fail("Cannot rename file", from);
+    stepDone("rename", to);
+}
+
+void removeEntry(const std::string& path)
+{
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+        fail("Cannot remove file", path);
+    stepDone("unlink", path);
+}
+
+/// A regular file's descriptor that is closed on every path; an explicit close() reports its error.
 class File {
 public:
     File(const std::string& path, int flags)
         : m_path(path)
-        , m_fd(::open(path.c_str(), flags | O_CLOEXEC, kOwnerOnly))
+        , m_fd(OpenRegularFile(path, flags))
     {
-        if (m_fd < 0)
-            fail("Cannot open file", path);
+        stepDone("open", path);
     }
     ~File()
     {
@@ -39,6 +106,19 @@ public:
     File(const File&) = delete;
     File& operator=(const File&) = delete;
 
+    long long size() const
+    {
+        struct stat info {};
+        if (::fstat(m_fd, &info) != 0)
+            fail("Cannot read the size of file", m_path);
+        return static_cast<long long>(info.st_size);
+    }
+    void makeOwnerOnly()
+    {
+        if (::fchmod(m_fd, kOwnerOnly) != 0)
+            fail("Cannot set the mode of file", m_path);
+        stepDone("chmod", m_path);
+    }
     void writeAll(const char* data, std::size_t size)
     {
         while (size > 0) {
@@ -50,6 +130,7 @@ public:
             }
             data += written;
             size -= static_cast<std::size_t>(written);
+            stepDone("write", m_path);
         }
     }
     // Without the flush the overwrite passes would never leave the page cache.
@@ -57,6 +138,7 @@ public:
     {
         if (::fdatasync(m_fd) != 0)
             fail("Cannot flush file", m_path);
+        stepDone("fdatasync", m_path);
     }
     void close()
     {
@@ -64,6 +146,7 @@ public:
         m_fd = -1;
         if (::close(fd) != 0)
             fail("Cannot close file", m_path);
+        stepDone("close", m_path);
     }
 
 private:
@@ -71,13 +154,58 @@ private:
     int m_fd;
 };
 
+void discardQuietly(const std::string& path)
+{
+    try {
+        DiscardFile(path);
+    } catch (const EInOutError&) {
+        // The save's own error is the one to report; the next start tries again.
+    }
+}
+
 } // namespace
 
-std::string ReadPadFile(const std::string& path)
+std::string PadPartPath(const std::string& padPath)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    return padPath + ".part";
+}
+
+std::string PadDonePath(const std::string& padPath)
+{
+    return padPath + ".done";
+}
+
+std::string PadRawPath(const std::string& padPath)
+{
+    return padPath + ".raw";
+}
+
+int OpenRegularFile(const std::string& path, int flags)
+{
+    const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, kOwnerOnly);
+    struct stat info {};
+    if (fd < 0) {
+        const int error = errno;
+        if (::lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+            notRegular(path, info.st_mode);
+        errno = error;
         fail("Cannot open file", path);
+    }
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int error = errno;
+        ::close(fd);
+        if (S_ISREG(info.st_mode)) {
+            errno = error;
+            fail("Cannot open file", path);
+        }
+        notRegular(path, info.st_mode);
+    }
+    return fd;
+}
+
+std::string ReadRegularFile(const std::string& path)
+{
+    const int fd = OpenRegularFile(path, O_RDONLY);
     std::string text;
     std::array<char, 65536> buffer;
     for (;;) {
@@ -98,24 +226,81 @@ std::string ReadPadFile(const std::string& path)
     return text;
 }
 
-void WritePadFile(const std::string& path, std::string_view text)
+std::string ReadPadFile(const std::string& path)
 {
-    File file(path, O_WRONLY | O_CREAT | O_TRUNC);
-    file.writeAll(text.data(), text.size());
-    file.sync();
-    file.close();
+    struct stat info {};
+    if (::lstat(PadDonePath(path).c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        throw EInOutError("Cannot read file \"" + path + "\": a save of it was interrupted and is not finished");
+    return ReadRegularFile(path);
+}
+
+void SavePadFile(const std::string& path, std::string_view text)
+{
+    const bool oldFile = regularFileExists(path);
+    const std::string part = PadPartPath(path);
+    const std::string done = PadDonePath(path);
+    try {
+        File file(part, O_WRONLY | O_CREAT | O_TRUNC);
+        file.makeOwnerOnly();
+        file.writeAll(text.data(), text.size());
+        file.sync();
+        file.close();
+        renameFile(part, done);
+    } catch (const EInOutError&) {
+        discardQuietly(part);
+        throw;
+    }
+    // From here on the new text is complete on disk: a crash is finished by RecoverPadFile.
+    syncFolder(path);
+    if (oldFile)
+        WipeFile(path);
+    renameFile(done, path);
+    syncFolder(path);
+}
+
+void RecoverPadFile(const std::string& path)
+{
+    const std::string done = PadDonePath(path);
+    struct stat info {};
+    if (::lstat(done.c_str(), &info) == 0) {
+        if (S_ISREG(info.st_mode)) {
+            if (regularFileExists(path))
+                WipeFile(path);
+            renameFile(done, path);
+            syncFolder(path);
+        } else {
+            DiscardFile(done);
+        }
+    }
+    DiscardFile(PadPartPath(path));
+    DiscardFile(PadRawPath(path));
+}
+
+void DiscardFile(const std::string& path)
+{
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT)
+            return;
+        fail("Cannot use file", path);
+    }
+    if (S_ISDIR(info.st_mode))
+        notRegular(path, info.st_mode);
+    if (S_ISREG(info.st_mode))
+        WipeFile(path);
+    removeEntry(path);
 }
 
 void WipeFile(const std::string& path)
 {
-    struct stat info {};
-    const long long size = ::stat(path.c_str(), &info) == 0 ? static_cast<long long>(info.st_size) : -1;
-
+    long long size = -1;
     std::array<char, 65536> ones;
     ones.fill(static_cast<char>(0xFF));
     for (int pass = 1; pass <= kWipePasses; ++pass) {
         // Overwrite in place: a truncated file would take the new bytes in fresh blocks and keep the old ones.
         File file(path, O_WRONLY | O_CREAT);
+        if (pass == 1)
+            size = file.size();
         for (long long left = size; left > 0;) {
             const std::size_t chunk = static_cast<std::size_t>(std::min<long long>(left, ones.size()));
             file.writeAll(ones.data(), chunk);
@@ -134,4 +319,9 @@ void WipeFile(const std::string& path)
 void SetWipePassObserver(std::function<void(int pass, const std::string& path)> observer)
 {
     g_passObserver = std::move(observer);
+}
+
+void SetFileStepHook(std::function<void(const char* step, const std::string& path)> hook)
+{
+    g_stepHook = std::move(hook);
 }

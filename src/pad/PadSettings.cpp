@@ -1,6 +1,7 @@
 #include "PadSettings.h"
 
 #include "IntegerReader.h"
+#include "PadFile.h"
 
 #include <array>
 #include <cerrno>
@@ -128,36 +129,26 @@ StoredPadSettings ParsePadSettings(std::string_view text)
 
 StoredPadSettings ReadPadSettingsFile(const std::string& path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    try {
+        return ParsePadSettings(ReadRegularFile(path));
+    } catch (const EInOutError&) {
         return {};
-    std::string text;
-    std::array<char, 4096> buffer;
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            ::close(fd);
-            return {};
-        }
-        if (got == 0)
-            break;
-        text.append(buffer.data(), static_cast<std::size_t>(got));
     }
-    ::close(fd);
-    return ParsePadSettings(text);
 }
 
 bool WritePadSettingsFile(const std::string& path, const PadSettingsValues& values)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (fd < 0)
+    int fd = -1;
+    try {
+        // Not truncated by the open: a link, FIFO or device in the file's place is refused before anything is written.
+        fd = OpenRegularFile(path, O_WRONLY | O_CREAT);
+    } catch (const EInOutError&) {
         return false;
+    }
     const std::string text = FormatPadSettings(values);
     std::string_view left = text;
-    bool ok = true;
-    while (!left.empty()) {
+    bool ok = ::ftruncate(fd, 0) == 0;
+    while (ok && !left.empty()) {
         const ssize_t written = ::write(fd, left.data(), left.size());
         if (written < 0 && errno == EINTR)
             continue;

@@ -167,22 +167,6 @@ SecretText takeField(QLineEdit* field)
     return secret;
 }
 
-/// What a pad file holds, or nothing when it is missing or cannot be read.
-std::optional<std::string> readIfPresent(const std::string& path)
-{
-    try {
-        return ReadPadFile(path);
-    } catch (const EInOutError&) {
-        return std::nullopt;
-    }
-}
-
-bool fileExists(const std::string& path)
-{
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0;
-}
-
 std::int32_t fieldNumber(const QLineEdit* field)
 {
     std::int32_t value = 0;
@@ -485,7 +469,10 @@ std::optional<TOTPForm2::Failure> TOTPForm2::makePad(const char* fileName, TPadM
                                                     std::int32_t N, std::int32_t F)
 {
     const std::string path = ProgramFolder() + fileName;
-    const std::optional<std::string> before = readIfPresent(path);
+    // The generator writes beside the pad, never over it: the pad is replaced only by whole formatted pages.
+    // Whatever stands at that name (a leftover, a link) is taken away first, so the output is the generator's own.
+    const std::string rawPath = PadRawPath(path);
+    DiscardFile(rawPath);
 
     // The seed goes through the generator's standard input: a command line is visible to every user.
     SecretText input;
@@ -493,22 +480,35 @@ std::optional<TOTPForm2::Failure> TOTPForm2::makePad(const char* fileName, TPadM
     input.append(seed.view());
     input.push_back('\n');
     const ProcessResult run = CurrentProcessRunner().Run(
-        ProgramFolder() + kGeneratorFileName, {"-d100", "-s5", "-n" + std::to_string(N), "-r-", path}, input.view());
+        ProgramFolder() + kGeneratorFileName, {"-d100", "-s5", "-n" + std::to_string(N), "-r-", rawPath},
+        input.view());
     input.clear();
-    if (!run.Succeeded())
+    if (!run.Succeeded()) {
+        DiscardFile(rawPath);
         return Failure{false, generatorFailure(run)};
+    }
 
-    if (!fileExists(path))
+    struct stat info {};
+    if (::lstat(rawPath.c_str(), &info) != 0)
         return Failure{false, "the pad generator left no new output"};
-    // The pad file holds key material: owner only, whatever mode the generator created it with.
-    ::chmod(path.c_str(), S_IRUSR | S_IWUSR);
-    const std::string raw = ReadPadFile(path);
-    if (before && *before == raw)
+    std::string raw;
+    try {
+        raw = ReadRegularFile(rawPath);
+    } catch (const EInOutError&) {
+        try {
+            DiscardFile(rawPath);
+        } catch (const EInOutError&) {
+            // The read's error is the one to report; the next start removes what is left.
+        }
+        throw;
+    }
+    // The raw output holds key material: wiped before it goes.
+    DiscardFile(rawPath);
+    if (raw.empty())
         return Failure{false, "the pad generator left no new output"};
 
     const std::string pages = JoinLines(::FormatPadMemo(SplitRawLines(raw), F));
-    Form1->WipeFile(path);
-    WritePadFile(path, pages);
+    SavePadFile(path, pages);
     live->SetText(pages);
     live->SetHoldsFileText(true);
     return std::nullopt;

@@ -1,9 +1,13 @@
 #include "PadFile.h"
+#include "PadSettings.h"
 #include "PadText.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -172,16 +176,27 @@ TEST(WipeFile, ReadOnlyFileFailsAndKeepsItsContent)
     EXPECT_EQ("OTP 101\r\n", readBytes(path));
 }
 
-TEST(PadFileIo, WriteThenReadGivesTheSameBytesAndOwnerOnlyFiles)
+TEST(PadFileIo, SaveThenReadGivesTheSameBytesAndOwnerOnlyFiles)
 {
     TempFolder folder;
-    const std::string path = folder.file("sotpfile.txt");
     const std::string text = "OTP 007\r\n12345 67890 12345 67890\r\n";
-    WritePadFile(path, text);
-    EXPECT_EQ(text, ReadPadFile(path));
-    struct stat info {};
-    ASSERT_EQ(0, ::stat(path.c_str(), &info));
-    EXPECT_EQ(0600u, info.st_mode & 0777);
+    const struct {
+        const char* name;
+        bool existed;
+    } cases[] = {{"new pad file", false}, {"existing file with loose permissions", true}};
+    for (const auto& c : cases) {
+        const std::string path = folder.file(std::string(c.name) + ".txt");
+        if (c.existed) {
+            writeBytes(path, "old");
+            ASSERT_EQ(0, ::chmod(path.c_str(), 0644));
+        }
+        SavePadFile(path, text);
+        EXPECT_EQ(text, ReadPadFile(path)) << c.name;
+        struct stat info {};
+        ASSERT_EQ(0, ::stat(path.c_str(), &info));
+        EXPECT_EQ(0600u, info.st_mode & 0777) << c.name;
+        EXPECT_FALSE(fs::exists(PadPartPath(path)) || fs::exists(PadDonePath(path))) << c.name;
+    }
 }
 
 TEST(PadFileIo, ReadingAMissingFileFailsWithItsName)
@@ -195,9 +210,223 @@ TEST(PadFileIo, ReadingAMissingFileFailsWithItsName)
     }
 }
 
-TEST(PadFileIo, WritingUnderARegularFileFails)
+TEST(PadFileIo, SavingUnderARegularFileFails)
 {
     TempFolder folder;
     writeBytes(folder.file("OTP"), "x");
-    EXPECT_THROW(WritePadFile(folder.file("OTP/rotpfile.txt"), "text"), EInOutError);
+    EXPECT_THROW(SavePadFile(folder.file("OTP/rotpfile.txt"), "text"), EInOutError);
+}
+
+TEST(PadFileIo, AFailedSaveKeepsTheOldTextAndLeavesNothingBehind)
+{
+    TempFolder folder;
+    const std::string path = folder.file("sotpfile.txt");
+    writeBytes(path, "OTP 101\r\n");
+    // A folder where the new text would go: the first step fails, whoever runs the test.
+    fs::create_directory(PadPartPath(path));
+    EXPECT_THROW(SavePadFile(path, "OTP 102\r\n"), EInOutError);
+    EXPECT_EQ("OTP 101\r\n", readBytes(path));
+    EXPECT_FALSE(fs::exists(PadDonePath(path)));
+}
+
+// What stands in a pad file's place that is not a regular file is never read, written or followed.
+enum class Intruder { Link, Fifo, Folder };
+
+struct IntruderCase {
+    const char* name;
+    Intruder intruder;
+    const char* reason;
+};
+
+const IntruderCase kIntruders[] = {
+    {"symbolic link", Intruder::Link, "symbolic link"},
+    {"FIFO", Intruder::Fifo, "not a regular file"},
+    {"folder", Intruder::Folder, "folder"},
+};
+
+void plant(Intruder intruder, const std::string& path, const std::string& target)
+{
+    switch (intruder) {
+    case Intruder::Link:
+        ASSERT_EQ(0, ::symlink(target.c_str(), path.c_str()));
+        break;
+    case Intruder::Fifo:
+        ASSERT_EQ(0, ::mkfifo(path.c_str(), 0600));
+        break;
+    case Intruder::Folder:
+        ASSERT_TRUE(fs::create_directory(path));
+        break;
+    }
+}
+
+TEST(PadFileIo, ANonRegularPadFileIsRefusedAndNothingIsWrittenThroughIt)
+{
+    for (const IntruderCase& c : kIntruders) {
+        TempFolder folder;
+        const std::string target = folder.file("target.txt");
+        writeBytes(target, "OTP 101\r\n");
+        const std::string path = folder.file("sotpfile.txt");
+        plant(c.intruder, path, target);
+        for (const auto& call : std::vector<std::function<void()>>{
+                 [&] { ReadPadFile(path); },
+                 [&] { SavePadFile(path, "OTP 102\r\n"); },
+                 [&] { WipeFile(path); },
+             }) {
+            try {
+                call();
+                ADD_FAILURE() << c.name << ": no error";
+            } catch (const EInOutError& e) {
+                EXPECT_NE(std::string::npos, std::string(e.what()).find(c.reason)) << c.name << ": " << e.what();
+            }
+        }
+        EXPECT_EQ("OTP 101\r\n", readBytes(target)) << c.name;
+        EXPECT_FALSE(fs::exists(PadPartPath(path)) || fs::exists(PadDonePath(path))) << c.name;
+    }
+}
+
+TEST(PadSettingsFile, ANonRegularSettingsFileIsIgnoredAndNeverWritten)
+{
+    for (const IntruderCase& c : kIntruders) {
+        TempFolder folder;
+        const std::string target = folder.file("target.ini");
+        writeBytes(target, "[TApplication.OTPForm2]\nBeginNo1_Value=7\n");
+        const std::string path = folder.file("otp-encryption.ini");
+        plant(c.intruder, path, target);
+        EXPECT_FALSE(ReadPadSettingsFile(path).BeginNo1_Value.has_value()) << c.name;
+        EXPECT_FALSE(WritePadSettingsFile(path, PadSettingsValues())) << c.name;
+        EXPECT_EQ("[TApplication.OTPForm2]\nBeginNo1_Value=7\n", readBytes(target)) << c.name;
+    }
+}
+
+// A crash at any instant of a save, and again at any instant of the recovery after it: once recovered, the pad
+// holds its whole old or its whole new text, and nothing is left beside it.
+
+/// Where the crashes are simulated: in memory when the machine has it, so that thousands of syncs stay cheap.
+std::string crashFolderBase()
+{
+    return fs::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+}
+
+/// Runs the action in a child process that dies (as by a kill) right after the file layer's step number stopAt;
+/// returns whether it died there (false: the action ended first).
+bool runKilledAfterStep(const std::function<void()>& action, int stopAt)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        int steps = 0;
+        SetFileStepHook([&](const char*, const std::string&) {
+            if (++steps == stopAt)
+                ::_exit(42);
+        });
+        try {
+            action();
+        } catch (...) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 42;
+}
+
+int countSteps(const std::function<void()>& action)
+{
+    int steps = 0;
+    SetFileStepHook([&](const char*, const std::string&) { ++steps; });
+    action();
+    SetFileStepHook({});
+    return steps;
+}
+
+struct CrashCase {
+    const char* name;
+    std::optional<std::string> oldText; // nullopt: the pad file does not exist yet
+};
+
+void expectWholeOldOrNew(const std::string& path, const CrashCase& c, const std::string& newText, int step)
+{
+    const bool exists = fs::exists(path);
+    const std::string now = exists ? readBytes(path) : std::string();
+    const bool isOld = c.oldText ? exists && now == *c.oldText : !exists;
+    EXPECT_TRUE(isOld || (exists && now == newText)) << c.name << ", killed after step " << step << ": "
+                                                     << now.size() << " bytes";
+    for (const std::string& leftover : {PadPartPath(path), PadDonePath(path), PadRawPath(path)})
+        EXPECT_FALSE(fs::exists(leftover)) << c.name << ", killed after step " << step << ": " << leftover;
+}
+
+TEST(CrashSafeSave, AKillAtEveryStepLeavesTheWholeOldOrNewTextAfterRecovery)
+{
+    const std::string newText = "OTP 102\r\n12345 67890 12345 67890\r\n";
+    const CrashCase cases[] = {
+        {"pad file with pages", "OTP 101\r\n98765 43210 98765 43210\r\n" + newText},
+        {"empty pad file", std::string()},
+        {"no pad file yet", std::nullopt},
+    };
+    for (const CrashCase& c : cases) {
+        char pattern[64];
+        std::snprintf(pattern, sizeof pattern, "%s/padcrash-XXXXXX", crashFolderBase().c_str());
+        const std::string folder = ::mkdtemp(pattern);
+        const std::string path = folder + "/sotpfile.txt";
+        const auto reset = [&] {
+            for (const std::string& p : {path, PadPartPath(path), PadDonePath(path)})
+                fs::remove(p);
+            if (c.oldText)
+                writeBytes(path, *c.oldText);
+            writeBytes(PadRawPath(path), "leftover generator output\n");
+        };
+        const auto save = [&] { SavePadFile(path, newText); };
+        const auto recover = [&] { RecoverPadFile(path); };
+        reset();
+        const int saveSteps = countSteps(save);
+        ASSERT_GT(saveSteps, c.oldText ? 210 : 5) << c.name << ": every wipe pass is a step";
+        for (int step = 1; step <= saveSteps; ++step) {
+            reset();
+            ASSERT_TRUE(runKilledAfterStep(save, step)) << c.name << ": step " << step;
+            RecoverPadFile(path);
+            expectWholeOldOrNew(path, c, newText, step);
+        }
+        // The recovery itself killed: sample save steps, every recovery step.
+        for (int step = 1; step <= saveSteps; step += 29) {
+            reset();
+            ASSERT_TRUE(runKilledAfterStep(save, step));
+            for (int recoveryStep = 1;; recoveryStep += 3) {
+                reset();
+                ASSERT_TRUE(runKilledAfterStep(save, step));
+                const bool killed = runKilledAfterStep(recover, recoveryStep);
+                RecoverPadFile(path);
+                expectWholeOldOrNew(path, c, newText, step);
+                if (!killed)
+                    break;
+            }
+        }
+        fs::remove_all(folder);
+    }
+}
+
+TEST(CrashSafeSave, APadIsNotReadWhileAnInterruptedSaveIsUnfinished)
+{
+    TempFolder folder;
+    const std::string path = folder.file("rotpfile.txt");
+    writeBytes(path, std::string(9, '\xff'));
+    writeBytes(PadDonePath(path), "OTP 101\r\n");
+    EXPECT_THROW(ReadPadFile(path), EInOutError);
+    RecoverPadFile(path);
+    EXPECT_EQ("OTP 101\r\n", ReadPadFile(path));
+}
+
+TEST(CrashSafeSave, RecoveryRemovesLinksBesideThePadWithoutFollowingThem)
+{
+    TempFolder folder;
+    const std::string target = folder.file("target.txt");
+    writeBytes(target, "keep");
+    const std::string path = folder.file("sotpfile.txt");
+    writeBytes(path, "OTP 101\r\n");
+    for (const std::string& beside : {PadPartPath(path), PadDonePath(path), PadRawPath(path)})
+        ASSERT_EQ(0, ::symlink(target.c_str(), beside.c_str()));
+    RecoverPadFile(path);
+    EXPECT_EQ("keep", readBytes(target));
+    EXPECT_EQ("OTP 101\r\n", readBytes(path));
+    for (const std::string& beside : {PadPartPath(path), PadDonePath(path), PadRawPath(path)})
+        EXPECT_FALSE(fs::exists(fs::symlink_status(beside))) << beside;
 }

@@ -303,7 +303,7 @@ private slots:
         const std::string calls = program.readFile("calls.log");
         const std::string settings = program.readFile("otp-encryption.ini");
         QVERIFY(calls.find("\n-r-\n") != std::string::npos);
-        QVERIFY(calls.find("\n-d100\n-s5\n-n3\n-r-\n" + program.path("OTP/sotpfile.txt") + "\n")
+        QVERIFY(calls.find("\n-d100\n-s5\n-n3\n-r-\n" + program.path("OTP/sotpfile.txt.raw") + "\n")
                 != std::string::npos);
         QVERIFY(!settings.empty());
         const std::vector<SwapPair> pairs = pairsOf(inputs.pattern);
@@ -336,7 +336,7 @@ private slots:
         for (std::size_t i = 0; i < 2; ++i) {
             QCOMPARE(runner.calls[i].program, program.path("OTP/otp.exe"));
             QCOMPARE(runner.calls[i].arguments,
-                     (std::vector<std::string>{"-d100", "-s5", "-n25", "-r-", program.path(files[i])}));
+                     (std::vector<std::string>{"-d100", "-s5", "-n25", "-r-", program.path(files[i]) + ".raw"}));
             QCOMPARE(runner.calls[i].input, std::string(seeds[i].view()) + "\n");
         }
         const std::string pages = "OTP 101\r\n"
@@ -359,11 +359,10 @@ private slots:
         QTest::newRow("generator missing") << QString() << false << QStringLiteral("could not be started");
         QTest::newRow("writes nothing") << QStringLiteral("cat > /dev/null\n") << false
                                         << QStringLiteral("left no new output");
-        QTest::newRow("rewrites the same bytes")
-            << QStringLiteral("cat \"$5\" > \"$5.old\"; mv \"$5.old\" \"$5\"\n") << false
-            << QStringLiteral("left no new output");
+        QTest::newRow("writes an empty output") << QStringLiteral(": > \"$5\"\n") << false
+                                                << QStringLiteral("left no new output");
         QTest::newRow("fails for the receive pad only")
-            << QStringLiteral("case \"$5\" in *rotpfile.txt) exit 1;; esac\n") + QString::fromStdString(kWritePages)
+            << QStringLiteral("case \"$5\" in *rotpfile.txt.raw) exit 1;; esac\n") + QString::fromStdString(kWritePages)
             << true << QStringLiteral("receive pad was not created: the pad generator failed with exit status 1");
         QTest::newRow("writes, then reports an error")
             << QString::fromStdString(kWritePages) + QStringLiteral("exit 3\n") << false
@@ -418,21 +417,22 @@ private slots:
 
     void unreadableOutputIsShownAsAnError()
     {
-        ProgramFixture program({.sendPad = std::nullopt, .receivePad = kReceivePad});
-        ::mkdir(program.path("OTP/sotpfile.txt").c_str(), 0700);
-        installGenerator(program, "exit 0\n");
+        ProgramFixture program({.sendPad = kSendPad, .receivePad = kReceivePad});
+        installGenerator(program, "mkdir \"$5\"\n");
         ErrorRecorder errors;
         QVERIFY(program.start());
-        const std::size_t atStart = errors.messages.size();  // each start-up read reports the folder
         MsgBoxAnswerer answers;
         inPadWindow([&] {
             enterAndLock(Inputs());
             QCOMPARE(answers.Texts(), std::vector<std::string>{kConfirmation});
-            QCOMPARE(errors.messages.size(), atStart + 1);
-            QVERIFY2(errors.messages.back().find("sotpfile.txt") != std::string::npos, errors.messages.back().c_str());
+            QCOMPARE(errors.messages.size(), size_t(1));
+            QVERIFY2(errors.messages.back().find("sotpfile.txt.raw") != std::string::npos,
+                     errors.messages.back().c_str());
             QVERIFY(OTPForm2->isVisible() && OTPForm2->isEnabled() && passwordsEmpty());
+            QCOMPARE(OTPForm2->SendOTPRE1->Text(), kSendPad);
             QCOMPARE(OTPForm2->ReceiveOTPRE1->Text(), kReceivePad);
         });
+        QCOMPARE(program.readFile("OTP/sotpfile.txt"), kSendPad);
     }
 
     void checksRefuseInOrder_data()
