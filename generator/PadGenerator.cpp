@@ -75,6 +75,16 @@ void wipeSeedArguments(std::span<char*> arguments)
     }
 }
 
+// Unlinks the output only while the name still leads to the file we opened:
+// whatever has taken its place since is not ours to remove.
+void removeOwnOutput(const std::string& path, const struct stat& opened)
+{
+    struct stat now {};
+    if (::lstat(path.c_str(), &now) == 0 && S_ISREG(now.st_mode) && now.st_dev == opened.st_dev &&
+        now.st_ino == opened.st_ino)
+        ::unlink(path.c_str());
+}
+
 } // namespace
 
 int runGenerator(std::span<char*> arguments, int stdinFd, std::ostream& err)
@@ -106,14 +116,27 @@ int runGenerator(std::span<char*> arguments, int stdinFd, std::ostream& err)
         }
     }
 
-    // Owner-only when created; an existing file keeps its mode.
-    const int fd = ::open(args.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    // Never through a symbolic link, and no wait on a FIFO or device before fstat can refuse it.
+    const int fd = ::open(args.path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                          S_IRUSR | S_IWUSR);
     if (fd < 0) {
         err << kProgram << "cannot write " << args.path << ": " << errnoText(errno) << '\n';
         return kExitFailure;
     }
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        ::close(fd);
+        err << kProgram << "cannot write " << args.path << ": not a regular file\n";
+        return kExitFailure;
+    }
 
     try {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+            throw IoError(errnoText(errno));
+        // Key material: owner only, also when the file existed with a looser mode.
+        if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0 || ::ftruncate(fd, 0) != 0)
+            throw IoError(errnoText(errno));
         PadDigitStream digits(args.seed.bytes());
         writePadLines(args.layout, digits, [fd](std::span<const char> chunk) { writeAll(fd, chunk); });
         if (::fsync(fd) != 0)
@@ -122,10 +145,10 @@ int runGenerator(std::span<char*> arguments, int stdinFd, std::ostream& err)
         if (closed != 0)
             throw IoError(errnoText(errno));
     } catch (const std::exception& e) {
-        // A partial pad must not pass for a new one: remove it, so that the
+        // A partial output must not pass for a whole one: remove it, so that the
         // file is missing rather than holding some of the lines.
         ::close(fd);
-        ::unlink(args.path.c_str());
+        removeOwnOutput(args.path, opened);
         err << kProgram << "cannot write " << args.path << ": " << e.what() << '\n';
         return kExitFailure;
     }

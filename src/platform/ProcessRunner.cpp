@@ -2,11 +2,12 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <ctime>
 
 #include <fcntl.h>
 #include <pthread.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,7 +26,9 @@ bool raiseAboveStandard(int& fd)
     if (fd >= kFirstFreeFd)
         return true;
     const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, kFirstFreeFd);
+    const int error = errno;
     ::close(fd);
+    errno = error;
     fd = moved;
     return moved >= 0;
 }
@@ -76,60 +79,132 @@ ProcessResult waitFor(pid_t pid)
     return {ProcessResult::Outcome::Exited, WEXITSTATUS(status)};
 }
 
-/// posix_spawn's attribute and file-action objects, destroyed on every path.
-struct SpawnSetup {
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    SpawnSetup()
+/// A descriptor closed when it goes out of scope.
+class Descriptor {
+public:
+    Descriptor() = default;
+    ~Descriptor() { reset(); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    int& get() { return m_fd; }
+    void reset()
     {
-        posix_spawn_file_actions_init(&actions);
-        posix_spawnattr_init(&attributes);
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
     }
-    ~SpawnSetup()
-    {
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attributes);
-    }
-    SpawnSetup(const SpawnSetup&) = delete;
-    SpawnSetup& operator=(const SpawnSetup&) = delete;
+
+private:
+    int m_fd = -1;
 };
+
+/// A close-on-exec pipe with both ends above the standard descriptors; false with errno set when that fails.
+bool openPipe(Descriptor& readEnd, Descriptor& writeEnd)
+{
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+        return false;
+    readEnd.get() = ends[0];
+    writeEnd.get() = ends[1];
+    return raiseAboveStandard(readEnd.get()) && raiseAboveStandard(writeEnd.get());
+}
+
+/// All the child needs, made before the fork: the child may not allocate.
+struct ChildPlan {
+    const char* program;
+    char* const* argv;
+    char* const* envp;
+    int stdinFd;
+    int reportFd;  // close-on-exec: the child writes its errno here when it cannot exec
+    pid_t parent;
+    long openMax;
+};
+
+[[noreturn]] void reportAndExit(int reportFd, int error) noexcept
+{
+    while (::write(reportFd, &error, sizeof error) < 0 && errno == EINTR) {
+    }
+    ::_exit(127);
+}
+
+/// Closes every descriptor from 3 up except keep.
+void closeAllBut(int keep, long openMax) noexcept
+{
+    const unsigned int first = kFirstFreeFd;
+    const unsigned int kept = static_cast<unsigned int>(keep);
+    const bool belowDone = kept == first || ::close_range(first, kept - 1, 0) == 0;
+    if (belowDone && ::close_range(kept + 1, ~0U, 0) == 0)
+        return;
+    for (long fd = kFirstFreeFd; fd < openMax; ++fd) {
+        if (fd != keep)
+            ::close(static_cast<int>(fd));
+    }
+}
+
+/// The child between fork and exec. Other threads of ours may have held locks at the fork, so only
+/// async-signal-safe calls: no allocation, no locks, no exceptions. Every signal is blocked on entry.
+[[noreturn]] void runChild(const ChildPlan& plan) noexcept
+{
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0)
+        reportAndExit(plan.reportFd, errno);
+    // The parent may have died before the line above took effect; then no signal would ever come.
+    if (::getppid() != plan.parent)
+        ::_exit(127);
+    if (::dup2(plan.stdinFd, STDIN_FILENO) < 0)
+        reportAndExit(plan.reportFd, errno);
+    closeAllBut(plan.reportFd, plan.openMax);
+
+    // Our handlers must not run in the child once signals are let through; exec would reset them anyway.
+    struct sigaction defaultAction {};
+    defaultAction.sa_handler = SIG_DFL;
+    sigemptyset(&defaultAction.sa_mask);
+    for (int signal = 1; signal < NSIG; ++signal) {
+        struct sigaction current {};
+        if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler != SIG_IGN &&
+            current.sa_handler != SIG_DFL)
+            ::sigaction(signal, &defaultAction, nullptr);
+    }
+    // We may ignore SIGPIPE; the program we start expects the usual default.
+    ::sigaction(SIGPIPE, &defaultAction, nullptr);
+    sigset_t noSignals;
+    sigemptyset(&noSignals);
+    ::sigprocmask(SIG_SETMASK, &noSignals, nullptr);
+
+    ::execve(plan.program, plan.argv, plan.envp);
+    reportAndExit(plan.reportFd, errno);
+}
+
+/// The child's report of a failed start: true with its errno, false when the pipe closed empty (exec happened).
+bool readStartError(int fd, int& error)
+{
+    char bytes[sizeof error];
+    std::size_t got = 0;
+    while (got < sizeof bytes) {
+        const ssize_t n = ::read(fd, bytes + got, sizeof bytes - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    if (got != sizeof bytes)
+        return false;
+    std::memcpy(&error, bytes, sizeof error);
+    return true;
+}
 
 } // namespace
 
 ProcessResult SpawnProcessRunner::Run(const std::string& program, const std::vector<std::string>& arguments,
                                       std::string_view input)
 {
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0)
+    Descriptor inputRead;
+    Descriptor inputWrite;
+    Descriptor reportRead;
+    Descriptor reportWrite;
+    if (!openPipe(inputRead, inputWrite) || !openPipe(reportRead, reportWrite))
         return {ProcessResult::Outcome::NotStarted, errno};
-    int readEnd = ends[0];
-    int writeEnd = ends[1];
-    if (!raiseAboveStandard(readEnd) || !raiseAboveStandard(writeEnd)) {
-        const int error = errno;
-        if (readEnd >= 0)
-            ::close(readEnd);
-        if (writeEnd >= 0)
-            ::close(writeEnd);
-        return {ProcessResult::Outcome::NotStarted, error};
-    }
-
-    SpawnSetup setup;
-    // Descriptors opened without close-on-exec (by us or by a library) must not reach the child.
-    int error = posix_spawn_file_actions_adddup2(&setup.actions, readEnd, STDIN_FILENO);
-    if (error == 0)
-        error = posix_spawn_file_actions_addclosefrom_np(&setup.actions, kFirstFreeFd);
-
-    sigset_t noSignals;
-    sigemptyset(&noSignals);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    if (error == 0)
-        error = posix_spawnattr_setsigmask(&setup.attributes, &noSignals);
-    if (error == 0)
-        error = posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
-    if (error == 0)
-        error = posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     std::vector<std::string> words;
     words.reserve(arguments.size() + 1);
@@ -141,17 +216,40 @@ ProcessResult SpawnProcessRunner::Run(const std::string& program, const std::vec
         argv.push_back(word.data());
     argv.push_back(nullptr);
 
-    pid_t pid = -1;
-    if (error == 0)
-        error = posix_spawn(&pid, program.c_str(), &setup.actions, &setup.attributes, argv.data(), environ);
-    ::close(readEnd);
-    if (error != 0) {
-        ::close(writeEnd);
-        return {ProcessResult::Outcome::NotStarted, error};
-    }
+    const long openMax = ::sysconf(_SC_OPEN_MAX);
+    const ChildPlan plan{.program = program.c_str(),
+                         .argv = argv.data(),
+                         .envp = environ,
+                         .stdinFd = inputRead.get(),
+                         .reportFd = reportWrite.get(),
+                         .parent = ::getpid(),
+                         .openMax = openMax > 0 ? openMax : 1024};
 
-    writeInput(writeEnd, input);
-    ::close(writeEnd);
+    // With every signal blocked no handler of ours can run in the child before it has reset them.
+    sigset_t allSignals;
+    sigfillset(&allSignals);
+    sigset_t previousMask;
+    pthread_sigmask(SIG_SETMASK, &allSignals, &previousMask);
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        runChild(plan);
+    const int forkError = errno;
+    pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
+
+    inputRead.reset();
+    reportWrite.reset();
+    if (pid < 0)
+        return {ProcessResult::Outcome::NotStarted, forkError};
+
+    int startError = 0;
+    if (readStartError(reportRead.get(), startError)) {
+        waitFor(pid);
+        return {ProcessResult::Outcome::NotStarted, startError};
+    }
+    reportRead.reset();
+
+    writeInput(inputWrite.get(), input);
+    inputWrite.reset();
     return waitFor(pid);
 }
 

@@ -24,8 +24,9 @@ public:
                               std::string_view input) = 0;
 };
 
-// The real one: posix_spawn with the program's own environment and current folder. The child gets a pipe as its
-// standard input, keeps standard output and error, and inherits no other descriptor of ours.
+// The real one: fork and exec with the program's own environment and current folder. The child gets a pipe as its
+// standard input, keeps standard output and error, and inherits no other descriptor of ours. It is killed when the
+// thread that started it dies (the caller waits in that thread, so in effect: when this program dies).
 class SpawnProcessRunner : public ProcessRunner {
 public:
     /// As ProcessRunner::Run.

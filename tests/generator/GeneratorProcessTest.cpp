@@ -12,6 +12,9 @@
 #include <poll.h>
 #include <spawn.h>
 #include <string>
+#include <fcntl.h>
+#include <functional>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,8 +31,10 @@ struct RunResult {
 };
 
 // Runs the generator with the given arguments, feeding stdinText on its
-// standard input (then closing it); collects both outputs.
-RunResult runGenerator(const std::vector<std::string>& args, const std::string& stdinText = {})
+// standard input (then closing it); collects both outputs. A fileSizeLimit
+// makes its writes fail past that many bytes (EFBIG), even for root.
+RunResult runGenerator(const std::vector<std::string>& args, const std::string& stdinText = {},
+                       rlim_t fileSizeLimit = RLIM_INFINITY)
 {
     std::signal(SIGPIPE, SIG_IGN);
     int in[2], out[2], err[2];
@@ -53,8 +58,19 @@ RunResult runGenerator(const std::vector<std::string>& args, const std::string& 
         argv.push_back(a.data());
     argv.push_back(nullptr);
 
+    // The child inherits the limit and the ignored SIGXFSZ; ours are put back at once.
+    rlimit previousLimit{};
+    getrlimit(RLIMIT_FSIZE, &previousLimit);
+    const auto previousXfsz = std::signal(SIGXFSZ, SIG_IGN);
+    if (fileSizeLimit != RLIM_INFINITY) {
+        rlimit limit = previousLimit;
+        limit.rlim_cur = fileSizeLimit;
+        EXPECT_EQ(0, setrlimit(RLIMIT_FSIZE, &limit));
+    }
     pid_t pid = -1;
     const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    setrlimit(RLIMIT_FSIZE, &previousLimit);
+    std::signal(SIGXFSZ, previousXfsz);
     posix_spawn_file_actions_destroy(&actions);
     close(in[0]);
     close(out[1]);
@@ -161,13 +177,16 @@ TEST_F(GeneratorProcess, SeedOnStandardInputEqualsSeedInArgument)
     }
 }
 
-// An older, longer pad is replaced whole: no tail of it is left behind.
+// An older, longer output is replaced whole: no tail of it is left behind, and
+// its loose mode goes with it.
 TEST_F(GeneratorProcess, ReplacesALongerFile)
 {
-    const fs::path pad = m_dir / "sotpfile.txt";
+    const fs::path pad = m_dir / "sotpfile.txt.raw";
     std::ofstream(pad, std::ios::binary) << std::string(100000, 'x');
+    ASSERT_EQ(0, chmod(pad.c_str(), 0644));
     ASSERT_EQ(0, runGenerator({"-d100", "-s5", "-n2", "-r42", pad.string()}).status);
     EXPECT_EQ(expectedPad(2, "42"), readFile(pad));
+    EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write, fs::status(pad).permissions());
 }
 
 TEST_F(GeneratorProcess, BadArgumentsWriteNothing)
@@ -226,18 +245,87 @@ TEST_F(GeneratorProcess, UnwritablePathFails)
     EXPECT_TRUE(fs::is_empty(m_dir / "dir"));
 }
 
-// A full disk mid-write: the partial pad is removed, not left to pass as new.
-TEST_F(GeneratorProcess, WriteFailureLeavesNoPartialPad)
+// A write failure mid-pad (a full disk, here a file size limit): the partial
+// output is removed, not left to pass as new; the pad beside it stays.
+TEST_F(GeneratorProcess, WriteFailureRemovesOnlyItsOwnOutput)
 {
-    if (!fs::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full";
-    const fs::path link = m_dir / "pad.txt";
-    fs::create_symlink("/dev/full", link);
-    const RunResult r = runGenerator({"-d100", "-s5", "-n3", "-r31337", link.string()});
-    EXPECT_EQ(1, r.status);
-    EXPECT_NE(std::string::npos, r.err.find("cannot write")) << r.err;
-    EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
-    EXPECT_TRUE(fs::exists("/dev/full"));
+    const fs::path pad = m_dir / "sotpfile.txt";
+    const fs::path raw = m_dir / "sotpfile.txt.raw";
+    std::ofstream(pad, std::ios::binary) << "the old pad";
+    for (const bool existed : {false, true}) {
+        SCOPED_TRACE(existed ? "output existed" : "new output");
+        if (existed)
+            std::ofstream(raw, std::ios::binary) << "an old raw output";
+        const RunResult r = runGenerator({"-d100", "-s5", "-n100", "-r31337", raw.string()}, {}, 1000);
+        EXPECT_EQ(1, r.status);
+        EXPECT_NE(std::string::npos, r.err.find("cannot write")) << r.err;
+        EXPECT_EQ(std::string::npos, r.err.find("31337"));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(raw)));
+        EXPECT_EQ("the old pad", readFile(pad));
+    }
+}
+
+// Something other than a regular file at the output path is refused and left
+// as it was; nothing is written through it.
+TEST_F(GeneratorProcess, RefusesWhatIsNotARegularFile)
+{
+    const fs::path raw = m_dir / "sotpfile.txt.raw";
+    const fs::path target = m_dir / "target.txt";
+    struct Row {
+        const char* name;
+        std::function<void()> make;
+        std::function<void()> check; // after the run, besides the kind of thing at the path
+        const char* reason = "";     // expected in the error, where the system's own words are not
+    };
+    int reader = -1; // holds a FIFO open for reading, so that opening it for writing succeeds
+    const Row rows[] = {
+        {"symbolic link to a file",
+         [&] {
+             std::ofstream(target, std::ios::binary) << "the target";
+             fs::create_symlink(target, raw);
+         },
+         [&] {
+             EXPECT_EQ(target, fs::read_symlink(raw));
+             EXPECT_EQ("the target", readFile(target));
+         }},
+        {"dangling symbolic link", [&] { fs::create_symlink(m_dir / "nowhere", raw); },
+         [&] { EXPECT_FALSE(fs::exists(fs::symlink_status(m_dir / "nowhere"))); }},
+        {"symbolic link to a device", [&] { fs::create_symlink("/dev/full", raw); },
+         [&] { EXPECT_EQ(fs::path("/dev/full"), fs::read_symlink(raw)); }},
+        {"FIFO nobody reads", [&] { ASSERT_EQ(0, mkfifo(raw.c_str(), 0600)); }, [] {}},
+        {"FIFO with a reader",
+         [&] {
+             ASSERT_EQ(0, mkfifo(raw.c_str(), 0600));
+             reader = open(raw.c_str(), O_RDONLY | O_NONBLOCK);
+             ASSERT_GE(reader, 0);
+         },
+         [&] {
+             char c = 0;
+             EXPECT_GE(0, read(reader, &c, 1)) << "the generator wrote into the FIFO";
+             close(reader);
+         },
+         "not a regular file"},
+        {"folder",
+         [&] {
+             fs::create_directory(raw);
+             std::ofstream(raw / "inside") << "kept";
+         },
+         [&] { EXPECT_EQ("kept", readFile(raw / "inside")); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.make();
+        const fs::file_type kind = fs::symlink_status(raw).type();
+        const RunResult r = runGenerator({"-d100", "-s5", "-n3", "-r31337", raw.string()});
+        EXPECT_EQ(1, r.status);
+        EXPECT_NE(std::string::npos, r.err.find("cannot write")) << r.err;
+        EXPECT_NE(std::string::npos, r.err.find(row.reason)) << r.err;
+        EXPECT_EQ(std::string::npos, r.err.find("31337"));
+        EXPECT_EQ(kind, fs::symlink_status(raw).type());
+        row.check();
+        fs::remove_all(raw);
+        fs::remove(target);
+    }
 }
 
 } // namespace

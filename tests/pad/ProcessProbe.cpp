@@ -5,6 +5,11 @@
 //   probe fds FILE         writes its open descriptors into FILE, one number a line
 //   probe args FILE ...    writes its arguments into FILE, one a line
 //   probe sleep MS         ends after MS milliseconds
+//   probe pidsleep FILE MS writes its pid into FILE (whole, by a rename), then ends after MS milliseconds
+//   probe signals FILE     writes its blocked signals and whether SIGPIPE is ignored into FILE
+//   probe parent FILE      starts "probe pidsleep FILE 30000" through the runner and waits for it
+#include "ProcessRunner.h"
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +19,18 @@
 #include <ctime>
 
 #include <dirent.h>
+#include <unistd.h>
+
+namespace {
+
+void sleepFor(long ms)
+{
+    timespec left{ms / 1000, (ms % 1000) * 1000000};
+    while (nanosleep(&left, &left) != 0) {
+    }
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -63,11 +80,40 @@ int main(int argc, char* argv[])
         return std::fclose(out) == 0 ? 0 : 108;
     }
     if (mode == "sleep") {
-        const long ms = std::atol(argv[2]);
-        timespec left{ms / 1000, (ms % 1000) * 1000000};
-        while (nanosleep(&left, &left) != 0) {
-        }
+        sleepFor(std::atol(argv[2]));
         return 0;
+    }
+    if (mode == "pidsleep" && argc >= 4) {
+        const std::string part = std::string(argv[2]) + ".part";
+        FILE* out = std::fopen(part.c_str(), "wb");
+        if (!out)
+            return 110;
+        std::fprintf(out, "%ld\n", static_cast<long>(getpid()));
+        if (std::fclose(out) != 0 || std::rename(part.c_str(), argv[2]) != 0)
+            return 111;
+        sleepFor(std::atol(argv[3]));
+        return 0;
+    }
+    if (mode == "signals") {
+        sigset_t blocked;
+        sigprocmask(SIG_BLOCK, nullptr, &blocked);
+        struct sigaction pipeAction {};
+        sigaction(SIGPIPE, nullptr, &pipeAction);
+        FILE* out = std::fopen(argv[2], "wb");
+        if (!out)
+            return 112;
+        std::fprintf(out, "blocked:");
+        for (int signal = 1; signal < NSIG; ++signal) {
+            if (sigismember(&blocked, signal) == 1)
+                std::fprintf(out, " %d", signal);
+        }
+        std::fprintf(out, "\nSIGPIPE %s\n", pipeAction.sa_handler == SIG_IGN ? "ignored" : "not ignored");
+        return std::fclose(out) == 0 ? 0 : 113;
+    }
+    if (mode == "parent") {
+        SpawnProcessRunner runner;
+        const ProcessResult result = runner.Run(argv[0], {"pidsleep", argv[2], "30000"}, {});
+        return result.Succeeded() ? 0 : 114;
     }
     return 109;
 }

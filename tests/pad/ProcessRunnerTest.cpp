@@ -3,20 +3,64 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
 using Outcome = ProcessResult::Outcome;
+
+/// Polls until done() holds or ten seconds have passed; whether it held.
+bool waitUntil(const std::function<bool()>& done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        usleep(10000);
+    }
+    return true;
+}
+
+/// State letter and parent of a process from /proc; state 0 when it is gone.
+struct ProcState {
+    char state = 0;
+    pid_t parent = 0;
+};
+
+ProcState procState(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(in, line))
+        return {};
+    // The name in parentheses may hold anything; the fields follow its last ')'.
+    std::istringstream fields(line.substr(line.rfind(')') + 1));
+    ProcState result;
+    fields >> result.state >> result.parent;
+    return result;
+}
+
+/// A zombie has ended; it only waits for its parent to collect it.
+bool isRunning(pid_t pid)
+{
+    const char state = procState(pid).state;
+    return state != 0 && state != 'Z' && state != 'X';
+}
 
 class ProcessRunnerTest : public ::testing::Test {
 protected:
@@ -156,6 +200,74 @@ TEST_F(ProcessRunnerTest, ChildInheritsOnlyTheStandardDescriptors)
     for (int fd; lines >> fd;)
         listed.insert(fd);
     EXPECT_EQ(expected, listed);
+}
+
+TEST_F(ProcessRunnerTest, ChildStartsWithNoBlockedSignalsAndDefaultSigpipe)
+{
+    // The caller ignores SIGPIPE and blocks signals, as a program with threads may.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction previousPipe {};
+    ASSERT_EQ(0, sigaction(SIGPIPE, &ignore, &previousPipe));
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGUSR1);
+    sigaddset(&blocked, SIGTERM);
+    sigset_t previousMask;
+    ASSERT_EQ(0, pthread_sigmask(SIG_BLOCK, &blocked, &previousMask));
+
+    const std::string out = file("signals.txt");
+    const ProcessResult result = probe({"signals", out});
+
+    pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
+    sigaction(SIGPIPE, &previousPipe, nullptr);
+    ASSERT_TRUE(result.Succeeded());
+    EXPECT_EQ("blocked:\nSIGPIPE not ignored\n", read(out));
+}
+
+TEST_F(ProcessRunnerTest, ChildEndsWhenTheProgramThatStartedItDies)
+{
+    struct Case {
+        const char* name;
+        int signal;
+    };
+    const Case cases[] = {
+        {"parent killed", SIGKILL},
+        {"parent terminated", SIGTERM},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A probe in the middle starts a long sleeper through the runner and waits for it.
+        const std::string pidFile = file(std::string("sleeper-") + std::to_string(c.signal) + ".pid");
+        std::string program = PROCESS_PROBE;
+        std::string mode = "parent";
+        std::string path = pidFile;
+        char* argv[] = {program.data(), mode.data(), path.data(), nullptr};
+        pid_t parent = -1;
+        ASSERT_EQ(0, posix_spawn(&parent, program.c_str(), nullptr, nullptr, argv, environ));
+
+        pid_t sleeper = 0;
+        const bool started = waitUntil([&] {
+            std::ifstream in(pidFile);
+            return static_cast<bool>(in >> sleeper);
+        });
+        if (!started)
+            kill(parent, SIGKILL);
+        ASSERT_TRUE(started);
+        ASSERT_TRUE(isRunning(sleeper));
+        ASSERT_EQ(parent, procState(sleeper).parent);
+
+        ASSERT_EQ(0, kill(parent, c.signal));
+        int status = 0;
+        ASSERT_EQ(parent, waitpid(parent, &status, 0));
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal);
+
+        EXPECT_TRUE(waitUntil([&] { return !isRunning(sleeper); })) << "the sleeper outlived its parent";
+        // Leave no sleeper behind, and kill nothing else that may have its number by now.
+        const std::string command = read("/proc/" + std::to_string(sleeper) + "/cmdline");
+        if (isRunning(sleeper) && command.find("pidsleep") != std::string::npos)
+            kill(sleeper, SIGKILL);
+    }
 }
 
 extern "C" void countAlarm(int) {}
