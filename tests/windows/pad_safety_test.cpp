@@ -1,0 +1,401 @@
+// The pads through the real windows when things go wrong: a failed save, a crash at any step of a save, a second
+// program on the same folder, and things that are not regular files in the pad files' places.
+#include "ErrorRecorder.h"
+#include "GradientButton.h"
+#include "Memo.h"
+#include "MsgBoxAnswerer.h"
+#include "PadFile.h"
+#include "PadMemo.h"
+#include "PadText.h"
+#include "ProgramFixture.h"
+#include "ProgramLock.h"
+#include "Unit1.h"
+#include "otpunit2.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QLineEdit>
+#include <QTest>
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <set>
+
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kSend = "OTP/sotpfile.txt";
+constexpr const char* kReceive = "OTP/rotpfile.txt";
+
+std::string pages(const std::string& pad, int from, int count)
+{
+    const std::vector<std::string> lines = SplitLines(pad);
+    return JoinLines({lines.begin() + 6 * from, lines.begin() + 6 * (from + count)});
+}
+
+std::string clipboardText()
+{
+    return QApplication::clipboard()->text().toStdString();
+}
+
+/// Everything a stopped encryption or decryption must leave as it was.
+struct WindowState {
+    std::string liveSend, liveReceive, viewSend, viewReceive, fileSend, fileReceive, memo1, memo2, clipboard;
+    explicit WindowState(const ProgramFixture& program)
+        : liveSend(OTPForm2->SendOTPRE1->Text())
+        , liveReceive(OTPForm2->ReceiveOTPRE1->Text())
+        , viewSend(Form1->DisplaySendOTPRE1->Text())
+        , viewReceive(Form1->DisplayReceiveOTPRE1->Text())
+        , fileSend(program.readFile(kSend))
+        , fileReceive(program.readFile(kReceive))
+        , memo1(Form1->Memo1->Text())
+        , memo2(Form1->Memo2->Text())
+        , clipboard(clipboardText())
+    {
+    }
+    bool operator==(const WindowState&) const = default;
+};
+
+/// A crash inside the file layer: thrown at the chosen step; any later step is a step a killed program never took.
+struct SimulatedCrash {};
+
+class CrashAtStep {
+public:
+    explicit CrashAtStep(int step)
+    {
+        SetFileStepHook([this, step](const char*, const std::string&) {
+            ++m_steps;
+            if (m_crashed)
+                ++stepsAfterCrash;
+            else if (m_steps == step) {
+                m_crashed = true;
+                throw SimulatedCrash();
+            }
+        });
+    }
+    ~CrashAtStep() { SetFileStepHook({}); }
+    bool crashed() const { return m_crashed; }
+    int steps() const { return m_steps; }
+    int stepsAfterCrash = 0;
+
+private:
+    int m_steps = 0;
+    bool m_crashed = false;
+};
+
+enum class Action { Close, Encrypt, Decrypt };
+
+/// Runs the action through the window as a user would; the cipher text for decryption is in the bottom window.
+void run(Action action)
+{
+    switch (action) {
+    case Action::Close:
+        Form1->CloseEB1->click();
+        break;
+    case Action::Encrypt:
+        Form1->EncryptEB1->click();
+        break;
+    case Action::Decrypt:
+        Form1->DecryptEB1->click();
+        break;
+    }
+}
+
+/// A process that holds the folder's lock as a running program would, until it is killed.
+class OtherProgram {
+public:
+    explicit OtherProgram(const std::string& lockPath)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            std::string error;
+            const char held = LockProgramFolder(lockPath, error) == ProgramLockResult::Locked ? '1' : '0';
+            (void)!::write(ready[1], &held, 1);
+            for (;;)
+                ::pause();
+        }
+        ::close(ready[1]);
+        char held = 0;
+        m_holding = ::read(ready[0], &held, 1) == 1 && held == '1';
+        ::close(ready[0]);
+    }
+    ~OtherProgram() { kill(); }
+    bool holding() const { return m_holding; }
+    void kill()
+    {
+        if (m_pid <= 0)
+            return;
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+
+private:
+    pid_t m_pid = -1;
+    bool m_holding = false;
+};
+
+} // namespace
+
+class PadSafetyTest : public QObject {
+    Q_OBJECT
+private slots:
+    void failedSaveLeavesEverythingAsBeforeTheClick_data()
+    {
+        QTest::addColumn<bool>("encrypt");
+        QTest::addColumn<bool>("otherWindowHeldText");
+        QTest::newRow("encryption") << true << false;
+        QTest::newRow("encryption after clearing the bottom window") << true << true;
+        QTest::newRow("decryption") << false << false;
+        QTest::newRow("decryption after clearing the top window") << false << true;
+    }
+    void failedSaveLeavesEverythingAsBeforeTheClick()
+    {
+        QFETCH(bool, encrypt);
+        QFETCH(bool, otherWindowHeldText);
+        const std::string pad = MakePad(101, 3);
+        ProgramFixture program({.sendPad = pad, .receivePad = pad});
+        QVERIFY(program.start());
+        MsgBoxAnswerer answers;  // answers "Yes" to clearing the other window
+        if (encrypt) {
+            Form1->Memo1->SetText("MEET AT NOON.");
+            if (otherWindowHeldText)
+                Form1->Memo2->SetText("OLD CIPHER TEXT");
+        } else {
+            Form1->Memo1->SetText("MEET AT NOON.");
+            Form1->EncryptEB1->click();
+            Form1->Memo1->SetText(otherWindowHeldText ? "OLD PLAIN TEXT" : "");
+        }
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        // A folder where the new text would be written: the save fails on its first step, also for root.
+        QVERIFY(QDir().mkpath(QString::fromStdString(PadPartPath(program.path(encrypt ? kSend : kReceive)))));
+        const WindowState before(program);
+
+        ErrorRecorder errors;
+        (encrypt ? Form1->EncryptEB1 : Form1->DecryptEB1)->click();
+        QCOMPARE(errors.messages.size(), size_t(1));
+        QVERIFY2(errors.messages[0].find(".part") != std::string::npos, errors.messages[0].c_str());
+        QCOMPARE(answers.shown.size(), size_t(otherWindowHeldText ? 1 : 0));
+        const WindowState after(program);
+        QCOMPARE(after.liveSend, before.liveSend);
+        QCOMPARE(after.viewSend, before.viewSend);
+        QCOMPARE(after.liveReceive, before.liveReceive);
+        QCOMPARE(after.viewReceive, before.viewReceive);
+        QCOMPARE(after.fileSend, before.fileSend);
+        QCOMPARE(after.fileReceive, before.fileReceive);
+        QCOMPARE(after.memo2, before.memo2);
+        QCOMPARE(after.clipboard, before.clipboard);
+        if (!encrypt)
+            QCOMPARE(after.memo1, before.memo1);
+        QVERIFY(!fs::exists(PadDonePath(program.path(encrypt ? kSend : kReceive))));
+
+        // Once the obstacle is gone the same page does the work, once.
+        QVERIFY(QDir().rmdir(QString::fromStdString(PadPartPath(program.path(encrypt ? kSend : kReceive)))));
+        (encrypt ? Form1->EncryptEB1 : Form1->DecryptEB1)->click();
+        QCOMPARE(errors.messages.size(), size_t(1));
+        QCOMPARE(program.readFile(encrypt ? kSend : kReceive), pages(pad, 1, 2));
+        if (!encrypt)
+            QCOMPARE(Form1->Memo1->Text(), std::string("MEET AT NOON."));
+    }
+
+    void crashAtAnyStepLeavesWholePadsAfterRecovery_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::newRow("close") << int(Action::Close);
+        QTest::newRow("encryption") << int(Action::Encrypt);
+        QTest::newRow("decryption") << int(Action::Decrypt);
+    }
+    void crashAtAnyStepLeavesWholePadsAfterRecovery()
+    {
+        QFETCH(int, action);
+        const std::string sendPad = MakePad(101, 3, 5);
+        const std::string receivePad = MakePad(101, 3, 6);
+        // A cipher text made on the receive pad's first page, by the correspondent whose send pad it is.
+        std::string cipher;
+        {
+            ProgramFixture correspondent({.sendPad = receivePad, .receivePad = std::string()});
+            QVERIFY(correspondent.start());
+            Form1->Memo1->SetText("MEET AT NOON.");
+            Form1->EncryptEB1->click();
+            cipher = Form1->Memo2->Text();
+        }
+        const auto prepare = [&] {
+            if (static_cast<Action>(action) == Action::Encrypt)
+                Form1->Memo1->SetText("MEET AT NOON.");
+            else if (static_cast<Action>(action) == Action::Decrypt)
+                Form1->Memo2->SetText(cipher);
+        };
+        // The pads as the action leaves them when nothing goes wrong.
+        std::string newSend = sendPad;
+        std::string newReceive = receivePad;
+        int steps = 0;
+        {
+            ProgramFixture program({.sendPad = sendPad, .receivePad = receivePad});
+            QVERIFY(program.start());
+            prepare();
+            CrashAtStep counter(0);
+            run(static_cast<Action>(action));
+            steps = counter.steps();
+            newSend = program.readFile(kSend);
+            newReceive = program.readFile(kReceive);
+        }
+        QVERIFY(steps > 200);
+        // Every step of the first save and of the last, and a sample of the wipe passes between them.
+        std::set<int> crashSteps;
+        for (int step = 1; step <= steps; ++step) {
+            if (step <= 12 || step > steps - 12 || step % 23 == 0)
+                crashSteps.insert(step);
+        }
+        for (const int step : crashSteps) {
+            ProgramFixture program({.sendPad = sendPad, .receivePad = receivePad});
+            QVERIFY(program.start());
+            prepare();
+            ErrorRecorder errors;
+            std::string shownCipher;
+            {
+                CrashAtStep crash(step);
+                run(static_cast<Action>(action));
+                QVERIFY2(crash.crashed(), qPrintable(QStringLiteral("step %1").arg(step)));
+                QCOMPARE(crash.stepsAfterCrash, 0);
+            }
+            // A message never shows on a page that may come back.
+            if (static_cast<Action>(action) == Action::Encrypt)
+                QVERIFY(Form1->Memo2->Text().empty());
+            program.stop();
+            for (const char* pad : {kSend, kReceive})
+                RecoverPadFile(program.path(pad));
+            const std::string send = program.readFile(kSend);
+            const std::string receive = program.readFile(kReceive);
+            QVERIFY2(send == sendPad || send == newSend, qPrintable(QStringLiteral("send pad, step %1").arg(step)));
+            QVERIFY2(receive == receivePad || receive == newReceive,
+                     qPrintable(QStringLiteral("receive pad, step %1").arg(step)));
+            for (const char* pad : {kSend, kReceive}) {
+                for (const std::string& beside : {PadPartPath(program.path(pad)), PadDonePath(program.path(pad))})
+                    QVERIFY2(!fs::exists(beside), beside.c_str());
+            }
+        }
+    }
+
+    void startUpFinishesAnInterruptedSave()
+    {
+        const std::string oldPad = MakePad(101, 3);
+        const std::string newPad = pages(oldPad, 1, 2);
+        ProgramFixture program({.sendPad = std::string(oldPad.size(), '\xff'), .receivePad = oldPad});
+        program.writeFile(std::string(kSend) + ".done", newPad);
+        program.writeFile(std::string(kReceive) + ".part", "OTP 1");
+        program.writeFile(std::string(kReceive) + ".raw", "1) 12345");
+        ErrorRecorder errors;
+        QVERIFY(program.start());
+        QVERIFY(errors.messages.empty());
+        QCOMPARE(Form1->DisplaySendOTPRE1->Text(), newPad);
+        QCOMPARE(OTPForm2->SendOTPRE1->Text(), newPad);
+        QCOMPARE(OTPForm2->ReceiveOTPRE1->Text(), oldPad);
+        for (const char* leftover : {"OTP/sotpfile.txt.done", "OTP/rotpfile.txt.part", "OTP/rotpfile.txt.raw"})
+            QVERIFY2(!program.exists(leftover), leftover);
+    }
+
+    void aSecondProgramOnTheFolderIsRefusedUntilTheFirstDies()
+    {
+        const std::string pad = MakePad(101, 2);
+        ProgramFixture program({.sendPad = pad, .receivePad = pad});
+        // An interrupted save that a refused start must not touch.
+        program.writeFile(std::string(kSend) + ".done", pages(pad, 1, 1));
+        OtherProgram first(program.path("otp-encryption.lock"));
+        QVERIFY(first.holding());
+        {
+            MsgBoxAnswerer answers;
+            ErrorRecorder errors;
+            QVERIFY(!program.start());
+            QCOMPARE(answers.Texts(), std::vector<std::string>{"OTP Encryption is already running from this folder."});
+            QCOMPARE(answers.shown[0].mode, 1);
+            QVERIFY(errors.messages.empty());
+            QVERIFY(OTPForm2 == nullptr);
+            QVERIFY(Form1->DisplaySendOTPRE1->Text().empty());
+            program.stop();
+        }
+        QCOMPARE(program.readFile(kSend), pad);
+        QVERIFY(program.exists(std::string(kSend) + ".done"));
+        QVERIFY(!program.exists("otp-encryption.ini"));
+
+        // Killed outright, the first program leaves no lock behind.
+        first.kill();
+        MsgBoxAnswerer answers;
+        QVERIFY(program.start());
+        QVERIFY(answers.shown.empty());
+        QCOMPARE(Form1->DisplaySendOTPRE1->Text(), pages(pad, 1, 1));
+        QVERIFY(Form1->close());
+    }
+
+    void nonRegularFilesAreRefusedAndNeverWrittenThrough_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("kind");
+        for (const char* file : {kSend, kReceive, "otp-encryption.ini"}) {
+            for (const char* kind : {"link", "fifo", "folder"})
+                QTest::addRow("%s %s", kind, file) << QString::fromLatin1(file) << QString::fromLatin1(kind);
+        }
+    }
+    void nonRegularFilesAreRefusedAndNeverWrittenThrough()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, kind);
+        const std::string pad = MakePad(101, 2);
+        ProgramFixture program({.sendPad = pad, .receivePad = pad});
+        const std::string path = program.path(file.toStdString());
+        const std::string target = program.path("target.txt");
+        program.writeFile("target.txt", "[TApplication.OTPForm2]\nBeginNo1_Value=7\n");
+        fs::remove(path);
+        if (kind == QLatin1String("link"))
+            QVERIFY(::symlink(target.c_str(), path.c_str()) == 0);
+        else if (kind == QLatin1String("fifo"))
+            QVERIFY(::mkfifo(path.c_str(), 0600) == 0);
+        else
+            QVERIFY(fs::create_directory(path));
+        const bool isPad = file.startsWith(QLatin1String("OTP/"));
+
+        ErrorRecorder errors;
+        QVERIFY(program.start());  // a FIFO must not hang the start
+        if (isPad) {
+            // Each start-up read reports it: the main window's creation, the pad window's, the first activation.
+            QCOMPARE(errors.messages.size(), size_t(3));
+            for (const std::string& message : errors.messages)
+                QVERIFY2(message.find(file.toStdString()) != std::string::npos
+                             && message.find(kind == QLatin1String("link") ? "symbolic link"
+                                                 : kind == QLatin1String("fifo") ? "not a regular file"
+                                                                                 : "folder")
+                                 != std::string::npos,
+                         message.c_str());
+        } else {
+            QVERIFY(errors.messages.empty());
+            QCOMPARE(OTPForm2->BeginNo1->text(), QStringLiteral("101"));
+        }
+        QVERIFY(Form1->close());
+        program.stop();
+
+        QCOMPARE(program.readFile("target.txt"), std::string("[TApplication.OTPForm2]\nBeginNo1_Value=7\n"));
+        struct stat info {};
+        QCOMPARE(::lstat(path.c_str(), &info), 0);
+        if (kind == QLatin1String("link"))
+            QVERIFY(S_ISLNK(info.st_mode));
+        else if (kind == QLatin1String("fifo"))
+            QVERIFY(S_ISFIFO(info.st_mode));
+        else
+            QVERIFY(S_ISDIR(info.st_mode));
+        // The other pad is saved as usual.
+        QCOMPARE(program.readFile(file.toStdString() == kSend ? kReceive : kSend), pad);
+    }
+};
+
+QTEST_MAIN(PadSafetyTest)
+#include "pad_safety_test.moc"
