@@ -49,7 +49,7 @@ std::string encrypt(const std::string& message, const std::vector<std::string>& 
 
 std::string decrypt(const std::string& memoText, const std::vector<std::string>& receivePad)
 {
-    const CipherReading reading = ReadCipherText(RemoveLineBreakPairs(memoText));
+    const CipherReading reading = ReadCipherText(RemoveLineBreakPairs(memoText), IndicatorLength(receivePad[0]));
     if (!IndicatorMatchesHeader(reading.pagePart, receivePad[0]))
         std::abort();
     std::vector<std::string> workingCopy = receivePad;

@@ -1,5 +1,5 @@
-// Reading any text as cipher text: the digits hold no blank or CR, the indicator ends the trimmed text, and the
-// page part begins the indicator.
+// Reading any text as cipher text against any pad header (the input's first line): the digits hold no blank or CR,
+// the indicator ends the trimmed text, and the page part begins the indicator.
 #include "CipherText.h"
 
 #include <cstddef>
@@ -10,23 +10,33 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const std::size_t lineEnd = input.find('\n');
+    const std::string_view header = input.substr(0, lineEnd);
+    const std::string_view text = lineEnd == std::string_view::npos ? std::string_view() : input.substr(lineEnd + 1);
+
+    const std::size_t length = IndicatorLength(header);
+    if (length < 5 || (length > 5 && length > header.size() + 2))
+        std::abort();
+
     const std::string joined = RemoveLineBreakPairs(text);
-    const CipherReading reading = ReadCipherText(joined);
+    const CipherReading reading = ReadCipherText(joined, length);
     const std::string trimmed = TrimControls(joined);
 
     if (reading.digits.find_first_of(" \r") != std::string::npos)
         std::abort();
-    if (!trimmed.ends_with(reading.indicator) || reading.indicator.size() > 6)
+    if (!trimmed.ends_with(reading.indicator) || reading.indicator.size() > length)
         std::abort();
-    if (!reading.indicator.starts_with(reading.pagePart) || reading.digits.size() > trimmed.size())
+    if (!reading.indicator.starts_with(reading.pagePart) || reading.pagePart.size() > length - 2)
+        std::abort();
+    if (reading.digits.size() > trimmed.size())
         std::abort();
     // A text of whole pages and an indicator gives whole pages of digits.
-    if (trimmed.find_first_of(" \r") == std::string::npos && trimmed.size() > 6 && trimmed.size() % 100 == 5
-        && reading.digits.size() % 100 != 0)
+    if (trimmed.find_first_of(" \r") == std::string::npos && trimmed.size() > length
+        && (trimmed.size() - length) % 100 == 0 && reading.digits.size() % 100 != 0)
         std::abort();
 
     // Matching never fails on what was read.
-    (void)IndicatorMatchesHeader(reading.pagePart, trimmed);
+    (void)IndicatorMatchesHeader(reading.pagePart, header);
     return 0;
 }

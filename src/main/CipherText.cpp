@@ -5,6 +5,7 @@
 #include "OTPTextChecks.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -49,6 +50,26 @@ int digitValue(std::string_view text, std::size_t i)
 bool isControlOrBlank(char c)
 {
     return static_cast<unsigned char>(c) <= 32;
+}
+
+/// The page number's digits of a pad header "OTP " and a number; empty when the header is not of that form.
+std::string_view headerPage(std::string_view header)
+{
+    constexpr std::string_view Prefix = "OTP ";
+    if (!header.starts_with(Prefix))
+        return {};
+    // A blank left after the number (a hand-edited pad) does not hide the page.
+    std::string_view page = header.substr(Prefix.size());
+    while (page.ends_with(' '))
+        page.remove_suffix(1);
+    return IsAllDigits(page) ? page : std::string_view();
+}
+
+/// The digits without their leading zeros: the number as a text.
+std::string_view significantDigits(std::string_view digits)
+{
+    const std::size_t first = digits.find_first_not_of('0');
+    return first == std::string_view::npos ? std::string_view() : digits.substr(first);
 }
 
 } // namespace
@@ -141,7 +162,17 @@ std::string TrimControls(std::string_view text)
     return std::string(first, last.base());
 }
 
-CipherReading ReadCipherText(std::string_view joinedText)
+std::size_t IndicatorLength(std::string_view header)
+{
+    constexpr std::size_t Shortest = 5;
+    const std::string_view page = headerPage(header);
+    if (page.empty())
+        return Shortest;
+    // Encryption writes the page number with "%.3d" and appends "00".
+    return std::max(Shortest, significantDigits(page).size() + 2);
+}
+
+CipherReading ReadCipherText(std::string_view joinedText, std::size_t indicatorLength)
 {
     const std::string trimmed = TrimControls(joinedText);
 
@@ -151,10 +182,8 @@ CipherReading ReadCipherText(std::string_view joinedText)
         if (c != '\r' && c != ' ')
             cleaned += c;
 
-    // Cipher digits come in whole hundreds, so the digits beyond them are the indicator: five up to page 999,
-    // six from page 1000 on.
-    const std::size_t length = cleaned.size() % 100 == 6 ? 6 : 5;
-
+    assert(indicatorLength > 2);
+    const std::size_t length = indicatorLength;
     CipherReading reading;
     reading.indicator = trimmed.substr(trimmed.size() > length ? trimmed.size() - length : 0);
     reading.pagePart = reading.indicator.substr(0, length - 2);
@@ -164,19 +193,9 @@ CipherReading ReadCipherText(std::string_view joinedText)
 
 bool IndicatorMatchesHeader(std::string_view pagePart, std::string_view header)
 {
-    constexpr std::string_view Prefix = "OTP ";
-    if (!header.starts_with(Prefix))
-        return false;
-    // A blank left after the number (a hand-edited pad) does not hide the page.
-    std::string_view headerPage = header.substr(Prefix.size());
-    while (headerPage.ends_with(' '))
-        headerPage.remove_suffix(1);
-    if (headerPage.empty() || pagePart.empty() || !IsAllDigits(headerPage) || !IsAllDigits(pagePart))
+    const std::string_view page = headerPage(header);
+    if (page.empty() || pagePart.empty() || !IsAllDigits(pagePart))
         return false;
     // Compared as numbers without reading them, so no page number is too long.
-    const auto significant = [](std::string_view digits) {
-        const std::size_t first = digits.find_first_not_of('0');
-        return first == std::string_view::npos ? std::string_view() : digits.substr(first);
-    };
-    return significant(headerPage) == significant(pagePart);
+    return significantDigits(page) == significantDigits(pagePart);
 }

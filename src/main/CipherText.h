@@ -37,9 +37,14 @@ struct CipherReading {
     std::string digits;    // the cipher digits: the cleaned text without the indicator
 };
 
-/// Reads a cipher text whose CR LF pairs are removed: indicator and digits from the text trimmed of characters 0 to 32,
-/// the digits without CRs and blanks; a six-character indicator (page 1000 on) shows as 6 digits past whole hundreds.
-CipherReading ReadCipherText(std::string_view joinedText);
+/// The length of the indicator that names the page of this pad header as encryption writes it: the digits of its page
+/// number (at least three) and two; 5 for a header without a page number, such as the empty header of an empty pad.
+std::size_t IndicatorLength(std::string_view header);
+
+/// Reads a cipher text whose CR LF pairs are removed: the indicator is the last indicatorLength characters of the text
+/// trimmed of characters 0 to 32 (its first indicatorLength - 2 the page part), the digits are the rest without CRs
+/// and blanks. indicatorLength is at least 3.
+CipherReading ReadCipherText(std::string_view joinedText, std::size_t indicatorLength);
 
 /// Whether the pad header ("OTP " and a page number, trailing blanks ignored) names the page of the indicator.
 bool IndicatorMatchesHeader(std::string_view pagePart, std::string_view header);

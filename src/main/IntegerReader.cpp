@@ -60,9 +60,8 @@ bool TryStrToInt(std::string_view text, std::int32_t& value)
     if (i == text.size())
         return false;
 
-    // Decimal numbers must fit the signed range. Like Pascal's StrToInt, the other bases may use all 32 bits,
-    // which are then read as a two's complement pattern ("$FFFFFFFF" is -1); a "-" negates that pattern.
-    const std::uint64_t limit = base == 10 ? (negative ? 0x80000000u : 0x7FFFFFFFu) : 0xFFFFFFFFu;
+    // The value, not a bit pattern, must fit 32 bits signed in every base: "$FFFFFFFF" is no -1.
+    const std::uint64_t limit = negative ? 0x80000000u : 0x7FFFFFFFu;
     std::uint64_t magnitude = 0;
     for (; i < text.size(); ++i) {
         const unsigned digit = digitValue(text[i]);

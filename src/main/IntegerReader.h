@@ -12,8 +12,8 @@ public:
 };
 
 /// Reads a whole number: optional leading blanks or tabs, optional sign, then decimal digits, or hexadecimal after
-/// "$", "x", "X", "0x", "0X", binary after "%", octal after "&"; it must fit in 32 bits, signed (a non-decimal number
-/// may use all 32 bits as a two's complement pattern: "$FFFFFFFF" is -1). Throws EConvertError.
+/// "$", "x", "X", "0x", "0X", binary after "%", octal after "&"; the value must fit in 32 bits, signed, in every base
+/// ("$FFFFFFFF" is refused, "-$80000000" is -2147483648). Throws EConvertError.
 std::int32_t StrToInt(std::string_view text);
 
 /// As StrToInt, but reports a refused text by returning false instead of throwing; value is then left as it was.

@@ -62,7 +62,10 @@ std::string line(const char* key, std::string_view value)
 {
     std::string text(key);
     text += '=';
-    text += value;
+    // A line break inside a value would start a line of its own, read back as a key of its own.
+    for (const char c : value)
+        if (c != '\r' && c != '\n')
+            text += c;
     text += '\n';
     return text;
 }

@@ -32,7 +32,8 @@ struct StoredPadSettings {
 /// The settings file of a program file: its path with ".ini" appended (the program file has no extension).
 std::string PadSettingsPath(const std::string& programFilePath);
 
-/// The whole file text: the section line, then the six keys in their fixed order, one "key=value" line each.
+/// The whole file text: the section line, then the six keys in their fixed order, one "key=value" line each; a value
+/// loses any CR or LF it holds.
 std::string FormatPadSettings(const PadSettingsValues& values);
 
 /// The values of the section's keys. A page number counts only as a whole number from 1 to 999; a box is ticked

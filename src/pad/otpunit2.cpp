@@ -30,6 +30,7 @@
 #include <QScreen>
 #include <QSignalBlocker>
 
+#include <algorithm>
 #include <cstring>
 
 #include <strings.h>
@@ -237,6 +238,22 @@ TOTPForm2::TOTPForm2(QWidget* parent)
     ScrambleLbl9 = label(this, "Scramble hash password", 65, 421);
     ScramblePattern1 = edit(this, QRect(46, 439, 169, 21));
     ScramblePattern1->setPlaceholderText(QStringLiteral("Swap position1,position2;position1,position2;..."));
+    // A single-line edit still takes pasted or stored line breaks; the pattern must fit on its settings line.
+    connect(ScramblePattern1, &QLineEdit::textChanged, this, [field = ScramblePattern1](const QString& text) {
+        const auto lineBreak = [](QChar c) { return c == u'\r' || c == u'\n'; };
+        if (std::none_of(text.begin(), text.end(), lineBreak))
+            return;
+        QString kept;
+        int cursor = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (lineBreak(text[i]))
+                continue;
+            kept += text[i];
+            cursor += i < field->cursorPosition() ? 1 : 0;
+        }
+        field->setText(kept);
+        field->setCursorPosition(cursor);
+    });
     ClearScramble1 = checkBox(this, QRect(218, 440, 20, 19));
     Label9 = label(this, "Clear", 232, 443, 9);
 

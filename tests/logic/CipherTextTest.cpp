@@ -77,8 +77,9 @@ struct Received {
 /// Decryption's pure steps, in the handler's order; the memo holds the cipher text and a line break.
 Received decrypt(std::string_view memoText, const Pad& receivePad)
 {
-    const CipherReading reading = ReadCipherText(RemoveLineBreakPairs(memoText));
-    if (!IndicatorMatchesHeader(reading.pagePart, receivePad.empty() ? std::string() : receivePad[0]))
+    const std::string header = receivePad.empty() ? std::string() : receivePad[0];
+    const CipherReading reading = ReadCipherText(RemoveLineBreakPairs(memoText), IndicatorLength(header));
+    if (!IndicatorMatchesHeader(reading.pagePart, header))
         throw std::runtime_error("indicator mismatch");
     Pad workingCopy = receivePad;
     std::string key;
@@ -334,7 +335,7 @@ TEST(CipherText, ReadingIgnoresLayoutNoise)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const CipherReading reading = ReadCipherText(RemoveLineBreakPairs(c.text));
+        const CipherReading reading = ReadCipherText(RemoveLineBreakPairs(c.text), 5);
         EXPECT_EQ("12300", reading.indicator);
         EXPECT_EQ("123", reading.pagePart);
         EXPECT_EQ(digits, reading.digits);
@@ -345,34 +346,94 @@ TEST(CipherText, ReadingEdgeCases)
 {
     const struct {
         const char* name;
+        std::size_t indicatorLength;
         std::string_view text;
         std::string_view indicator;
         std::string_view pagePart;
         std::string_view digits;
     } cases[] = {
-        {"indicator only", "00700", "00700", "007", ""},
-        {"indicator only, six digits", "100000", "100000", "1000", ""},
-        {"shorter than an indicator", "12", "12", "12", ""},
-        {"empty", "", "", "", ""},
-        {"letter in the indicator", "1A300", "1A300", "1A3", ""},
-        {"letter among the digits stays", "12A45 12300", "12300", "123", "12A45"},
-        {"lone LF stays", "12\n45 12300", "12300", "123", "12\n45"},
-        {"inner tab stays", "12\t45 12300", "12300", "123", "12\t45"},
+        {"indicator only", 5, "00700", "00700", "007", ""},
+        {"indicator only, six digits", 6, "100000", "100000", "1000", ""},
+        {"shorter than an indicator", 5, "12", "12", "12", ""},
+        {"empty", 5, "", "", "", ""},
+        {"letter in the indicator", 5, "1A300", "1A300", "1A3", ""},
+        {"letter among the digits stays", 5, "12A45 12300", "12300", "123", "12A45"},
+        {"lone LF stays", 5, "12\n45 12300", "12300", "123", "12\n45"},
+        {"inner tab stays", 5, "12\t45 12300", "12300", "123", "12\t45"},
+        {"blank inside a six-character indicator", 6, "12345 12300", " 12300", " 123", "1234"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const CipherReading reading = ReadCipherText(c.text);
+        const CipherReading reading = ReadCipherText(c.text, c.indicatorLength);
         EXPECT_EQ(c.indicator, reading.indicator);
         EXPECT_EQ(c.pagePart, reading.pagePart);
         EXPECT_EQ(c.digits, reading.digits);
     }
+}
 
-    // From page 1000 on the indicator has six digits, shown by the six digits beyond whole hundreds.
-    const std::string digits = repeatedDigits(300);
-    const CipherReading reading = ReadCipherText(FormatCipherText(digits, "OTP 1000"));
-    EXPECT_EQ("100000", reading.indicator);
-    EXPECT_EQ("1000", reading.pagePart);
-    EXPECT_EQ(digits, reading.digits);
+TEST(CipherText, IndicatorLengthFromTheReceivePadHeader)
+{
+    const struct {
+        const char* header;
+        std::size_t length;
+    } cases[] = {
+        {"OTP 001", 5},  {"OTP 101", 5},   {"OTP 999", 5},        {"OTP 1000", 6},  {"OTP 1997", 6},
+        {"OTP 9999", 6}, {"OTP 10000", 7}, {"OTP 0999", 5},       {"OTP 01000", 6}, {"OTP 7", 5},
+        {"OTP 000", 5},  {"OTP 1000  ", 6}, {"", 5},              {"OTP ", 5},      {"OTP 12X4", 5},
+        {"otp 1000", 5}, {" OTP 1000", 5}, {"OTP 1000 1000", 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.header);
+        EXPECT_EQ(c.length, IndicatorLength(c.header));
+    }
+
+    // Whatever page encryption names, decryption against that page reads the indicator encryption wrote.
+    for (int page = 1; page <= 9999; ++page) {
+        char header[16];
+        std::snprintf(header, sizeof header, "OTP %.3d", page);
+        ASSERT_EQ(FormatCipherText("", header).size(), IndicatorLength(header)) << header;
+    }
+}
+
+TEST(CipherText, MalformedCipherTextsReadAgainstTheCurrentPage)
+{
+    // The indicator's length follows the receive pad, never the text's length: a stray or lost character stays
+    // among the cipher digits instead of shifting the indicator.
+    const std::string hundred = repeatedDigits(100);
+    const struct {
+        const char* name;
+        std::string header;
+        std::string text;
+        std::string pagePart;
+        bool matches;
+        std::size_t digitCount;
+    } cases[] = {
+        {"106 characters: one stray digit, page 123", "OTP 123", hundred + "1" + "12300", "123", true, 101},
+        {"106 characters laid out, page 123", "OTP 123", FormatCipherText(hundred + "1", "OTP 123"), "123", true, 101},
+        {"6 characters, page 123", "OTP 123", "012300", "123", true, 1},
+        {"106 characters: one stray digit, page 999", "OTP 999", hundred + "7" + "99900", "999", true, 101},
+        {"6 characters, page 999", "OTP 999", "099900", "999", true, 1},
+        {"6 characters of page 1000 against page 999", "OTP 999", "100000", "000", false, 1},
+        {"page 999 text against page 1000", "OTP 1000", FormatCipherText(hundred, "OTP 999"), " 999", false, 99},
+        {"page 1000", "OTP 1000", FormatCipherText(hundred, "OTP 1000"), "1000", true, 100},
+        {"6 characters, page 1000: indicator only", "OTP 1000", "100000", "1000", true, 0},
+        {"107 characters: one stray digit, page 1000", "OTP 1000", hundred + "3" + "100000", "1000", true, 101},
+        {"105 characters: a lost digit, page 1000", "OTP 1000", hundred.substr(1) + "100000", "1000", true, 99},
+        {"five-character indicator of page 234, page 1234", "OTP 1234", hundred + "23400", "9234", false, 99},
+        {"page 9999", "OTP 9999", FormatCipherText(hundred + hundred, "OTP 9999"), "9999", true, 200},
+        {"6 characters, page 9999", "OTP 9999", "999900", "9999", true, 0},
+        {"empty pad", "", FormatCipherText(hundred, "OTP 123"), "123", false, 100},
+        {"empty pad, 6 characters", "", "012300", "123", false, 1},
+        {"empty pad, letter in the indicator", "", "1A300", "1A3", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CipherReading reading = ReadCipherText(RemoveLineBreakPairs(c.text), IndicatorLength(c.header));
+        EXPECT_EQ(c.pagePart, reading.pagePart);
+        EXPECT_EQ(c.matches, IndicatorMatchesHeader(reading.pagePart, c.header));
+        EXPECT_EQ(c.digitCount, reading.digits.size());
+        EXPECT_EQ(std::string::npos, reading.digits.find_first_of(" \r"));
+    }
 }
 
 TEST(CipherText, IndicatorMatchesHeader)
@@ -475,7 +536,7 @@ TEST(CipherText, DecryptWithTheWrongPageOrAShortPad)
     const Pad sendPad = makePad(123, 3, 4);
     const Sent sent = encrypt("HELLO", sendPad);
 
-    const CipherReading reading = ReadCipherText(RemoveLineBreakPairs(sent.cipherText));
+    const CipherReading reading = ReadCipherText(RemoveLineBreakPairs(sent.cipherText), IndicatorLength(sendPad[0]));
     EXPECT_FALSE(IndicatorMatchesHeader(reading.pagePart, makePad(124, 3, 4)[0]));
     EXPECT_TRUE(IndicatorMatchesHeader(reading.pagePart, sendPad[0]));
 

@@ -36,11 +36,6 @@ const Accepted acceptedCases[] = {
     {"binary", "%11", 3},
     {"octal", "&17", 15},
     {"hex largest signed", "$7FFFFFFF", 2147483647},
-    {"hex full pattern is -1", "$FFFFFFFF", -1},
-    {"hex high bit", "$80000000", INT32_MIN},
-    {"binary 32 bits", "%11111111111111111111111111111111", -1},
-    {"octal full pattern", "&37777777777", -1},
-    {"negated hex pattern", "-$FFFFFFFF", 1},
     {"hex leading zeros", "$000000000FF", 255},
     {"zero", "0", 0},
     {"single digit of cipher text", "9", 9},
@@ -64,6 +59,12 @@ const Refused refusedCases[] = {
     {"one below smallest", "-2147483649"},
     {"far too large", "99999999999999999999"},
     {"hex past 32 bits", "$100000000"},
+    {"hex full pattern is no -1", "$FFFFFFFF"},
+    {"hex high bit is no smallest", "$80000000"},
+    {"binary 32 ones", "%11111111111111111111111111111111"},
+    {"octal full pattern", "&37777777777"},
+    {"negated hex pattern", "-$FFFFFFFF"},
+    {"negated hex pattern of -128", "-$FFFFFF80"},
     {"binary past 32 bits", "%100000000000000000000000000000000"},
     {"0x alone", "0x"},
     {"dollar alone", "$"},
@@ -81,7 +82,55 @@ const Refused refusedCases[] = {
     {"decimal point", "1.0"},
 };
 
+/// The 32-bit signed limits written in one base: its largest value, one past it (the magnitude of the smallest),
+/// the magnitude one below the smallest, and all 32 bits set.
+struct Limits {
+    const char* name;
+    std::string_view prefix;
+    std::string_view largest;
+    std::string_view pastLargest;
+    std::string_view pastSmallest;
+    std::string_view allBits;
+};
+
+const Limits limitsInEveryBase[] = {
+    {"decimal", "", "2147483647", "2147483648", "2147483649", "4294967295"},
+    {"hex after $", "$", "7FFFFFFF", "80000000", "80000001", "FFFFFFFF"},
+    {"hex after x", "x", "7fffffff", "80000000", "80000001", "ffffffff"},
+    {"hex after X", "X", "7FFFFFFF", "80000000", "80000001", "FFFFFFFF"},
+    {"hex after 0x", "0x", "7FFFFFFF", "80000000", "80000001", "FFFFFFFF"},
+    {"hex after 0X", "0X", "7FFFFFFF", "80000000", "80000001", "FFFFFFFF"},
+    {"binary after %", "%", "1111111111111111111111111111111", "10000000000000000000000000000000",
+     "10000000000000000000000000000001", "11111111111111111111111111111111"},
+    {"octal after &", "&", "17777777777", "20000000000", "20000000001", "37777777777"},
+};
+
 } // namespace
+
+TEST(IntegerReader, ValueFitsThirtyTwoBitsSignedInEveryBase)
+{
+    for (const Limits& c : limitsInEveryBase) {
+        SCOPED_TRACE(c.name);
+        const auto text = [&](std::string_view sign, std::string_view digits) {
+            return std::string(sign) + std::string(c.prefix) + std::string(digits);
+        };
+        EXPECT_EQ(INT32_MAX, StrToInt(text("", c.largest)));
+        EXPECT_EQ(INT32_MAX, StrToInt(text("+", c.largest)));
+        EXPECT_EQ(-INT32_MAX, StrToInt(text("-", c.largest)));
+        EXPECT_EQ(INT32_MIN, StrToInt(text("-", c.pastLargest)));
+        EXPECT_EQ(INT32_MIN, StrToInt(" \t-" + text("", "000") + std::string(c.pastLargest)))
+            << "leading zeros and blanks do not count";
+
+        for (const std::string& refused : {text("", c.pastLargest), text("+", c.pastLargest),
+                                           text("-", c.pastSmallest), text("", c.allBits), text("-", c.allBits)}) {
+            SCOPED_TRACE(refused);
+            std::int32_t value = 12345;
+            EXPECT_FALSE(TryStrToInt(refused, value));
+            EXPECT_EQ(12345, value);
+            EXPECT_THROW(StrToInt(refused), EConvertError);
+        }
+    }
+}
 
 TEST(IntegerReader, AcceptsNumbersWithTheirValues)
 {

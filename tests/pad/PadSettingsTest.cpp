@@ -50,6 +50,46 @@ TEST(PadSettings, ValuesWrittenAsTheyStand)
     EXPECT_EQ(false, read.ClearScramble1_Checked);
 }
 
+TEST(PadSettings, LineBreaksInThePatternStayInItsLine)
+{
+    struct Case {
+        const char* name;
+        std::string pattern;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"pasted LF before a key", "1,2\nSha512HashPW1_Checked=0", "1,2Sha512HashPW1_Checked=0"},
+        {"pasted CR LF before a key", "1,2\r\nSha512HashPW1_Checked=0", "1,2Sha512HashPW1_Checked=0"},
+        {"lone CR before a key", "1,2\rClearScramble1_Checked=0", "1,2ClearScramble1_Checked=0"},
+        {"a section line", "1,2\n[TApplication.OTPForm2]\nBeginNo1_Value=7", "1,2[TApplication.OTPForm2]BeginNo1_Value=7"},
+        {"line break at the end of a copied line", "1,2;3,4\r\n", "1,2;3,4"},
+        {"breaks only", "\r\n\n\r", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PadSettingsValues values;
+        values.ScramblePattern1_Text = c.pattern;
+        values.BeginNo1_Value = 5;
+        values.Sha512HashPW1_Checked = true;
+        values.ClearScramble1_Checked = true;
+        const std::string text = FormatPadSettings(values);
+        EXPECT_EQ("[TApplication.OTPForm2]\n"
+                  "BeginNo1_Value=5\n"
+                  "Quanity1_Value=100\n"
+                  "ScramblePattern1_Text=" + c.written + "\n"
+                  "ScramblePW1_Checked=1\n"
+                  "Sha512HashPW1_Checked=1\n"
+                  "ClearScramble1_Checked=1\n",
+                  text);
+
+        const StoredPadSettings read = ParsePadSettings(text);
+        EXPECT_EQ(c.written, read.ScramblePattern1_Text);
+        EXPECT_EQ(5, read.BeginNo1_Value);
+        EXPECT_EQ(true, read.Sha512HashPW1_Checked) << "hashing stays on";
+        EXPECT_EQ(true, read.ClearScramble1_Checked);
+    }
+}
+
 TEST(PadSettings, PageValues)
 {
     struct Case {

@@ -58,6 +58,10 @@ TEST(SwapPattern, AsTheCreateActionReadsIt)
         {"leading blanks kept in the field", "  1,2;", None, {{1, 2}}, "  1,2"},
         {"refusal after an accepted pair", "1,2;129,1", Position, {}, "1,2;129,1"},
         {"too large for 32 bits", "99999999999,1", Syntax, {}, "99999999999,1"},
+        {"hex past 32 bits signed", "-$FFFFFF80,1;2,3", Syntax, {}, "-$FFFFFF80,1;2,3"},
+        {"second position past 32 bits signed", "1,-$FFFFFF80;2,3", Syntax, {}, "1,-$FFFFFF80;2,3"},
+        {"all 32 bits are no -1", "$FFFFFFFF,1", Syntax, {}, "$FFFFFFFF,1"},
+        {"smallest 32-bit value is read", "-$80000000,1;2,3", Position, {}, "-$80000000,1;2,3"},
     };
     for (const Case& c : cases) {
         const Read read = readField(c.text);
@@ -83,6 +87,7 @@ TEST(IsIntegerText, Table)
     const Case cases[] = {
         {"12", true},   {" \t12", true}, {"12 ", false},  {"", false},           {"+5", true},
         {"-5", true},   {"$1F", true},   {"abc", false},  {"99999999999", false}, {"1.0", false},
+        {"$FFFFFFFF", false}, {"$80000000", false}, {"-$80000000", true}, {"$7FFFFFFF", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.integer, IsIntegerText(c.text)) << '"' << c.text << '"';

@@ -13,7 +13,9 @@
 #include "Unit1.h"
 #include "otpunit2.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -651,6 +653,41 @@ private slots:
         QVERIFY(!OTPForm2->ClearScramble1->isChecked());
         program.stop();
         QVERIFY(program.readFile("otp-encryption.ini").find("never-stored") == std::string::npos);
+    }
+
+    void patternFieldTakesNoLineBreak()
+    {
+        ProgramFixture program({.sendPad = kSendPad, .receivePad = kReceivePad});
+        QVERIFY(program.start());
+        inPadWindow([&] {
+            OTPForm2->CheckBox1->click();
+            OTPForm2->ClearScramble1->click();
+            QLineEdit* field = OTPForm2->ScramblePattern1;
+            type(field, "9,8;");
+            field->setCursorPosition(0);
+            QApplication::clipboard()->setText(QStringLiteral("1,2\nSha512HashPW1_Checked=0;\r\n"));
+            QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(field->text(), QStringLiteral("1,2Sha512HashPW1_Checked=0;9,8;"));
+            QCOMPARE(field->cursorPosition(), 27);
+            OTPForm2->CancelOTP11->click();
+        });
+        program.stop();
+        QCOMPARE(program.readFile("otp-encryption.ini"), std::string("[TApplication.OTPForm2]\n"
+                                                                     "BeginNo1_Value=101\n"
+                                                                     "Quanity1_Value=100\n"
+                                                                     "ScramblePattern1_Text=1,2Sha512HashPW1_Checked=0;9,8;\n"
+                                                                     "ScramblePW1_Checked=1\n"
+                                                                     "Sha512HashPW1_Checked=1\n"
+                                                                     "ClearScramble1_Checked=0\n"));
+
+        // A line break stored by hand does not reach the field either.
+        program.writeFile("otp-encryption.ini", "[TApplication.OTPForm2]\r\n"
+                                                "ScramblePattern1_Text=1,2\r3,4\r\n"
+                                                "ClearScramble1_Checked=0\r\n");
+        QVERIFY(program.start());
+        QCOMPARE(OTPForm2->ScramblePattern1->text(), QStringLiteral("1,23,4"));
+        QVERIFY(OTPForm2->Sha512HashPW1->isChecked());
+        program.stop();
     }
 
     void unreadableSettingsLeaveTheirControls()
