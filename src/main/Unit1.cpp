@@ -589,10 +589,9 @@ void TForm1::DecryptEB1Click()
     }
     const std::string joined = RemoveLineBreakPairs(Memo2->Text());
     Memo2->SetText(joined);
-    const std::string currentHeader = OTPForm2->ReceiveOTPRE1->LineCount() > 0 ? OTPForm2->ReceiveOTPRE1->Line(0) : "";
-    const CipherReading reading = ReadCipherText(joined, IndicatorLength(currentHeader));
     TPadMemo* pad = OTPForm2->ReceiveOTPRE1;
     const std::string header = pad->LineCount() > 0 ? pad->Line(0) : std::string();
+    const CipherReading reading = ReadCipherText(joined, IndicatorLength(header));
     if (!IndicatorMatchesHeader(reading.pagePart, header)) {
         const std::string page = IsAllDigits(reading.pagePart) ? reading.pagePart : "???";
         message("OTP " + page + " key for this message not found or out of sequence.");
