@@ -130,6 +130,7 @@ int runGenerator(std::span<char*> arguments, int stdinFd, std::ostream& err)
         return kExitFailure;
     }
 
+    bool open = true;
     try {
         const int flags = ::fcntl(fd, F_GETFL);
         if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
@@ -141,13 +142,14 @@ int runGenerator(std::span<char*> arguments, int stdinFd, std::ostream& err)
         writePadLines(args.layout, digits, [fd](std::span<const char> chunk) { writeAll(fd, chunk); });
         if (::fsync(fd) != 0)
             throw IoError(errnoText(errno));
-        const int closed = ::close(fd);
-        if (closed != 0)
+        open = false;
+        if (::close(fd) != 0)
             throw IoError(errnoText(errno));
     } catch (const std::exception& e) {
         // A partial output must not pass for a whole one: remove it, so that the
         // file is missing rather than holding some of the lines.
-        ::close(fd);
+        if (open)
+            ::close(fd);
         removeOwnOutput(args.path, opened);
         err << kProgram << "cannot write " << args.path << ": " << e.what() << '\n';
         return kExitFailure;
