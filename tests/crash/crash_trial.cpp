@@ -281,6 +281,16 @@ public:
             if (survivors > 0)
                 faults.push_back("a generator outlived the program");
 
+            // What the kill interrupted, as the next start finds it.
+            std::string interrupted;
+            for (const char* pad : {kSend, kReceive}) {
+                for (const std::string& beside : {PadPartPath(folder + pad), PadDonePath(folder + pad),
+                                                  PadRawPath(folder + pad)}) {
+                    if (fs::exists(fs::symlink_status(beside)))
+                        interrupted += " " + beside.substr(beside.rfind('/') + 1);
+                }
+            }
+
             Child again = startChild(m_self, "start", folder, m_pages);
             const std::string started = nextLine(again.out);
             waitChild(again);
@@ -304,7 +314,8 @@ public:
                         faults.push_back("left beside the pad: " + beside);
                 }
             }
-            ++outcomes["send " + sendState + ", receive " + receiveState + (shown ? ", cipher text shown" : "")];
+            ++outcomes["send " + sendState + ", receive " + receiveState + (shown ? ", cipher text shown" : "")
+                       + (interrupted.empty() ? "" : "; the start found" + interrupted)];
             for (const std::string& fault : faults)
                 std::cout << scenario << " trial " << trial << " (killed after " << wait / 1000 << " ms): " << fault
                           << '\n';
