@@ -1,6 +1,6 @@
 // SHA-512 throughput of our digest classes against OpenSSL's SHA512 on the
-// same messages, in the same run. After the benchmarks, prints the ratio
-// ours / OpenSSL per message size (1.0 = as fast as OpenSSL). OpenSSL 3's
+// same messages, in the same run; the Ratio benchmarks report ours / OpenSSL
+// per message size as the counter "ratio". OpenSSL 3's
 // one-shot SHA512 sets up an EVP context on every call, which dominates short
 // messages; "OpenSSLEvp" reuses one context and shows the bare hash.
 #include "DigestSha512.h"
@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <vector>
 
 namespace {
@@ -64,40 +63,45 @@ BENCHMARK(BM_Sha512<ours>)->Name("Ours")->Arg(64)->Arg(16 * 1024);
 BENCHMARK(BM_Sha512<openssl>)->Name("OpenSSL")->Arg(64)->Arg(16 * 1024);
 BENCHMARK(BM_Sha512<opensslEvp>)->Name("OpenSSLEvp")->Arg(64)->Arg(16 * 1024);
 
-// Best-of-rounds throughput in bytes per second, alternating the two so that
-// clock changes hit both alike.
+// Seconds for `count` hashes of m.
 template <void (*Hash)(const std::vector<std::uint8_t>&, std::uint8_t*)>
-double bestThroughput(const std::vector<std::uint8_t>& m, int reps)
+double seconds(const std::vector<std::uint8_t>& m, int count)
 {
     std::uint8_t out[64];
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < reps; ++i) {
+    for (int i = 0; i < count; ++i) {
         Hash(m, out);
         benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    return static_cast<double>(m.size()) * reps / elapsed.count();
+    return elapsed.count();
 }
 
-void printRatios()
+// Ours and the reference in turn, batch by batch on the same message, so that
+// load from other processes and clock changes hit both alike. The counter
+// "ratio" is our throughput over the reference's (1.0 = as fast); with the
+// repetitions, its median is the figure to quote.
+template <void (*Reference)(const std::vector<std::uint8_t>&, std::uint8_t*)>
+void BM_Ratio(benchmark::State& state)
 {
-    for (const std::size_t size : {std::size_t{64}, std::size_t{16 * 1024}}) {
-        const auto m = message(size);
-        const int reps = size <= 64 ? 200000 : 2000;
-        double bestOurs = 0;
-        double bestOpenssl = 0;
-        double bestEvp = 0;
-        for (int round = 0; round < 7; ++round) {
-            bestOurs = std::max(bestOurs, bestThroughput<ours>(m, reps));
-            bestOpenssl = std::max(bestOpenssl, bestThroughput<openssl>(m, reps));
-            bestEvp = std::max(bestEvp, bestThroughput<opensslEvp>(m, reps));
-        }
-        std::printf("ratio ours/OpenSSL at %zu bytes: %.3f (SHA512), %.3f (reused EVP context)"
-                    "  [MB/s: ours %.1f, SHA512 %.1f, EVP %.1f]\n",
-                    size, bestOurs / bestOpenssl, bestOurs / bestEvp, bestOurs / 1e6, bestOpenssl / 1e6,
-                    bestEvp / 1e6);
+    const auto size = static_cast<std::size_t>(state.range(0));
+    const auto m = message(size);
+    // About 16 KiB of input per batch, so the clock reads cost nothing.
+    const int batch = static_cast<int>(std::max<std::size_t>(1, 16 * 1024 / size));
+    double oursSeconds = 0;
+    double referenceSeconds = 0;
+    for (auto _ : state) {
+        oursSeconds += seconds<ours>(m, batch);
+        referenceSeconds += seconds<Reference>(m, batch);
     }
+    state.counters["ratio"] = referenceSeconds / oursSeconds;
 }
+
+BENCHMARK(BM_Ratio<openssl>)->Name("RatioToOpenSSL")->Arg(64)->Arg(16 * 1024)->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_Ratio<opensslEvp>)->Name("RatioToOpenSSLEvp")->Arg(64)->Arg(16 * 1024)->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 
@@ -108,6 +112,5 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    printRatios();
     return 0;
 }

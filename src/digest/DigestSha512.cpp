@@ -94,8 +94,9 @@ inline std::uint64_t Maj(std::uint64_t x, std::uint64_t y, std::uint64_t z)
 
 inline std::uint64_t Sigma0(std::uint64_t x)
 {
-    // ROTR 28 XOR ROTR 34 XOR ROTR 39, nested: fewer register copies.
-    return std::rotr(x ^ std::rotr(x ^ std::rotr(x, 5), 6), 28);
+    // Three independent rotations: a nested form saves register copies but
+    // makes a chain of three dependent ones, which costs more per round.
+    return std::rotr(x, 28) ^ std::rotr(x, 34) ^ std::rotr(x, 39);
 }
 
 inline std::uint64_t Sigma1(std::uint64_t x)
@@ -227,6 +228,8 @@ void TDigestSha512Base::CompressBlock()
         for (int t = 0; t < 16; ++t)
             W[t] = ByteSwap64(W[t]);
     }
+    // No unroll pragma here: unrolled, GCC keeps copies of the words in stack
+    // slots outside W, where the wipe below does not reach them.
     for (int t = 16; t < 80; ++t)
         W[t] = sigma1(W[t - 2]) + W[t - 7] + sigma0(W[t - 15]) + W[t - 16];
 
