@@ -2,6 +2,7 @@
 
 #include "MsgBxDlgUnit1.h"
 #include "OTPunit3.h"
+#include "PadMemo.h"
 #include "ProgramLock.h"
 #include "Unit1.h"
 #include "otpunit2.h"
@@ -22,8 +23,12 @@ bool CreateForms()
         Form1->move(desktop.center() - QPoint(Form1->width() / 2, Form1->height() / 2));
     }
     TMsgBxDlg1::SetMainForm(Form1);
-    if (!Form1->FormCreate())
+    // The start-up fills (main window, pad window, first activation) share one read of each pad file.
+    BeginSharedPadReads();
+    if (!Form1->FormCreate()) {
+        EndSharedPadReads();
         return false;
+    }
     OTPForm2 = new TOTPForm2();
     OTPForm2->FormCreate();
     OTPForm3 = new TOTPForm3();
@@ -35,10 +40,12 @@ void ShowMainForm()
     Form1->show();
     // Without a window manager activation may come late or never; the first one must come before any input.
     Form1->FormActivate();
+    EndSharedPadReads();
 }
 
 void DestroyForms()
 {
+    EndSharedPadReads();
     delete OTPForm3;
     OTPForm3 = nullptr;
     delete OTPForm2;

@@ -5,6 +5,7 @@
 #include "WindowLook.h"
 #include "HandlerGuard.h"
 #include "HelpOpener.h"
+#include "KeyPages.h"
 #include "Memo.h"
 #include "MsgBxDlgUnit1.h"
 #include "OTPCodec.h"
@@ -331,13 +332,13 @@ void TForm1::FormActivate()
 
 void TForm1::savePadFile(const TPadMemo& view, const char* fileName)
 {
-    savePadText(view, view.Lines(), fileName);
+    savePadText(view, 0, fileName);
 }
 
-void TForm1::savePadText(const TPadMemo& pad, const std::vector<std::string>& lines, const char* fileName)
+void TForm1::savePadText(const TPadMemo& pad, std::size_t firstLine, const char* fileName)
 {
     if (pad.HoldsFileText())
-        SavePadFile(ProgramFolder() + fileName, JoinLines(lines));
+        SavePadFile(ProgramFolder() + fileName, pad.TextFromLine(firstLine));
 }
 
 void TForm1::FormCloseQuery()
@@ -536,23 +537,25 @@ void TForm1::EncryptEB1Click()
         Memo2->Clear();
     }
     TPadMemo* pad = OTPForm2->SendOTPRE1;
-    const std::string padText = pad->Text();
-    if (padText.empty()) {
+    const std::size_t padSize = pad->TextSize();
+    if (padSize == 0) {
         message("C>OTP - not enough numbers in pad.  Create new pad.");
         return;
     }
     Memo1->SetText(WrapNumericFields(NormalizeOTPText(Memo1->Text())));
     std::string code = EncodeOTPText(Memo1->Text());
     const std::string header = pad->LineCount() > 0 ? pad->Line(0) : std::string();
-    if (padText.size() < code.size()) {
+    if (padSize < code.size()) {
         message("C>OTP - not enough numbers.  Create new pad.");
         return;
     }
-    // Pages come from a working copy: the live pad loses them only when the cipher text is complete.
-    std::vector<std::string> workingCopy = pad->Lines();
+    // Pages are only counted off here: the live pad loses them only when the cipher text is complete.
+    const PadLineReader line = [pad](std::size_t i) { return pad->Line(static_cast<int>(i)); };
     std::string key;
+    std::size_t usedLines = 0;
     Key1->clear();
-    const bool enough = TakeSendKey(workingCopy, code.size(), key);
+    const bool enough =
+        TakeSendKeyPages(static_cast<std::size_t>(pad->LineCount()), line, code.size(), key, usedLines);
     Key1->setText(QString::fromStdString(key));
     if (!enough) {
         message("C>OTP - not enough numbers.  Create new pad.");
@@ -563,12 +566,12 @@ void TForm1::EncryptEB1Click()
     // The used pages leave the file before the cipher text is shown anywhere: when that fails, nothing was
     // encrypted and the pages stay, in the file and in the pad.
     try {
-        savePadText(*pad, workingCopy, SendPadFileName);
+        savePadText(*pad, usedLines, SendPadFileName);
     } catch (...) {
         Memo2->SetText(bottomText);
         throw;
     }
-    pad->SetLines(workingCopy);
+    pad->DropFrontLines(usedLines);
     Memo2->SetText(cipherText + "\r\n");
     DisplaySendOTPRE1->CopyFrom(*pad);
     QApplication::clipboard()->setText(QString::fromStdString(Memo2->Text()));
@@ -598,10 +601,12 @@ void TForm1::DecryptEB1Click()
         return;
     }
     Memo2->SetText(reading.digits);
-    std::vector<std::string> workingCopy = pad->Lines();
+    const PadLineReader line = [pad](std::size_t i) { return pad->Line(static_cast<int>(i)); };
     std::string key;
+    std::size_t usedLines = 0;
     Key1->clear();
-    const bool enough = TakeReceiveKey(workingCopy, reading.digits.size(), key);
+    const bool enough =
+        TakeReceiveKeyPages(static_cast<std::size_t>(pad->LineCount()), line, reading.digits.size(), key, usedLines);
     Key1->setText(QString::fromStdString(key));
     if (!enough) {
         message("OTP - not enough numbers.  Note able to decrypt message.");
@@ -610,13 +615,13 @@ void TForm1::DecryptEB1Click()
     const std::string plainDigits = AddKey(reading.digits, key);
     // As in encryption: the plain text shows only once its pages have left the file.
     try {
-        savePadText(*pad, workingCopy, ReceivePadFileName);
+        savePadText(*pad, usedLines, ReceivePadFileName);
     } catch (...) {
         Memo1->SetText(topText);
         Memo2->SetText(bottomText);
         throw;
     }
-    pad->SetLines(workingCopy);
+    pad->DropFrontLines(usedLines);
     Memo1->SetText(DecodeOTPDigits(plainDigits));
     Memo2->Clear();
     DisplayReceiveOTPRE1->CopyFrom(*pad);

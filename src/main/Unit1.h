@@ -115,8 +115,8 @@ private:
     void recoverPadFiles();
     void fillPadViews();
     void savePadFile(const TPadMemo& view, const char* fileName);
-    /// Saves the lines as the pad's file when the pad holds its file's text.
-    void savePadText(const TPadMemo& pad, const std::vector<std::string>& lines, const char* fileName);
+    /// Saves the pad's lines from firstLine on as its file when the pad holds its file's text.
+    void savePadText(const TPadMemo& pad, std::size_t firstLine, const char* fileName);
     void handlePress(QFrame* handle, Qt::MouseButton button, bool& pressAttached);
     void handleRelease(QFrame* handle, Qt::MouseButton button, bool& pressAttached, void (TForm1::*transfer)());
 

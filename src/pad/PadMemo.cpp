@@ -3,16 +3,97 @@
 #include "HandlerGuard.h"
 #include "PadFile.h"
 
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <map>
+#include <optional>
+#include <stdexcept>
+
+#include <string.h>
+
+namespace {
+
+struct SharedRead {
+    std::string text;
+    std::string error; // empty when the read succeeded
+    std::shared_ptr<const int> token = std::make_shared<const int>(0);
+};
+
+std::optional<std::map<std::string, SharedRead>> sharedReads;
+
+const SharedRead& readShared(const std::string& path)
+{
+    auto found = sharedReads->find(path);
+    if (found == sharedReads->end()) {
+        SharedRead read;
+        try {
+            read.text = ReadPadFile(path);
+        } catch (const std::exception& e) {
+            read.error = e.what();
+        }
+        found = sharedReads->emplace(path, std::move(read)).first;
+    }
+    return found->second;
+}
+
+} // namespace
+
+void BeginSharedPadReads()
+{
+    sharedReads.emplace();
+}
+
+void EndSharedPadReads()
+{
+    if (!sharedReads)
+        return;
+    // Key material: not left behind in freed memory.
+    for (auto& [path, read] : *sharedReads)
+        explicit_bzero(read.text.data(), read.text.size());
+    sharedReads.reset();
+}
+
 TPadMemo::TPadMemo(QWidget* parent)
     : TMemo(parent)
 {
     setLineWrapMode(QPlainTextEdit::NoWrap);
     SetByteText(true);
     setUndoRedoEnabled(false);
+    // Every change of the text, by the program or by the user, ends what the memo's token stood for.
+    connect(document(), &QTextDocument::contentsChanged, this, [this] { ++m_revision; });
+}
+
+TPadMemo::Token TPadMemo::currentToken() const
+{
+    return m_token && m_tokenRevision == m_revision ? m_token : Token();
+}
+
+void TPadMemo::setToken(Token token) const
+{
+    m_token = std::move(token);
+    m_tokenRevision = m_revision;
 }
 
 bool TPadMemo::FillFromFile(const std::string& path)
 {
+    if (sharedReads) {
+        const SharedRead& read = readShared(path);
+        if (!read.error.empty()) {
+            m_holdsFileText = false;
+            ShowExceptionDialog(read.error.c_str());
+            return false;
+        }
+        // The same text again: no new document to lay out.
+        if (currentToken() != read.token) {
+            SetText(read.text);
+            setToken(read.token);
+        }
+        m_holdsFileText = true;
+        return true;
+    }
     try {
         SetText(ReadPadFile(path));
         m_holdsFileText = true;
@@ -26,6 +107,77 @@ bool TPadMemo::FillFromFile(const std::string& path)
 
 void TPadMemo::CopyFrom(const TPadMemo& live)
 {
-    SetText(live.Text());
+    const Token before = currentToken();
+    if (before && before == live.currentToken()) {
+        // Already the same text: nothing to lay out again.
+    } else if (before && before == live.m_dropBefore && live.m_dropAfter && live.currentToken() == live.m_dropAfter) {
+        // This memo held the live pad's text before its last removal: the same removal gives its text now.
+        dropFrontLines(live.m_dropCount);
+    } else {
+        SetText(live.Text());
+        if (!live.currentToken())
+            live.setToken(std::make_shared<const int>(0));
+    }
+    setToken(live.currentToken());
     m_holdsFileText = live.m_holdsFileText;
+}
+
+std::size_t TPadMemo::TextSize() const
+{
+    // One byte a character, CR LF for each block break: the characters with their block ends, less the final one,
+    // and one more for every break.
+    const QTextDocument* doc = document();
+    return static_cast<std::size_t>(doc->characterCount() + doc->blockCount() - 2);
+}
+
+std::string TPadMemo::TextFromLine(std::size_t first) const
+{
+    const QTextDocument* doc = document();
+    const int count = LineCount();
+    if (first >= static_cast<std::size_t>(count))
+        return std::string();
+    // One copy of the document's characters, cut and converted once, instead of a string for every line.
+    const QString raw = doc->toRawText();
+    const int start = doc->findBlockByNumber(static_cast<int>(first)).position();
+    const QTextBlock last = doc->lastBlock();
+    // When the last line has text, no break follows it in the document.
+    const bool openEnd = count == doc->blockCount();
+    const int end = openEnd ? last.position() + last.length() - 1 : last.position();
+    std::string text = FromDocumentText(raw.mid(start, end - start), true);
+    if (openEnd)
+        text += "\r\n";
+    return text;
+}
+
+void TPadMemo::DropFrontLines(std::size_t count)
+{
+    const Token before = currentToken();
+    dropFrontLines(count);
+    m_dropBefore = before;
+    m_dropAfter = std::make_shared<const int>(0);
+    m_dropCount = count;
+    setToken(m_dropAfter);
+}
+
+void TPadMemo::dropFrontLines(std::size_t count)
+{
+    QTextDocument* doc = document();
+    QTextCursor cursor(doc);
+    if (count > 0) {
+        const QTextBlock next = doc->findBlockByNumber(static_cast<int>(count));
+        if (next.isValid())
+            cursor.setPosition(next.position(), QTextCursor::KeepAnchor);
+        else
+            cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+    // SetLines ends every line with CR LF, the last one too.
+    if (!doc->lastBlock().text().isEmpty()) {
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertBlock();
+    }
+    // As after a whole new text: the caret and the view at the start.
+    SetSelStart(0);
+    horizontalScrollBar()->setValue(0);
+    verticalScrollBar()->setValue(0);
 }

@@ -2,6 +2,9 @@
 
 #include "Memo.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 
 // A live pad or a pad view: a memo that knows whether it holds its pad file's text. A pad file is rewritten only
@@ -22,6 +25,32 @@ public:
     /// The memo's text and file state become the other's (a live pad copied into its view).
     void CopyFrom(const TPadMemo& live);
 
+    /// The length of Text() in bytes, without building it.
+    std::size_t TextSize() const;
+    /// The lines from line first on, each followed by CR LF: the text that DropFrontLines(first) leaves.
+    std::string TextFromLine(std::size_t first) const;
+    /// Removes the first count lines, as SetLines with the lines after them would, without rebuilding the rest.
+    void DropFrontLines(std::size_t count);
+
 private:
+    /// Stands for one content: memos whose current tokens are the same object hold the same text.
+    using Token = std::shared_ptr<const int>;
+    Token currentToken() const;
+    void setToken(Token token) const;
+    void dropFrontLines(std::size_t count);
+
     bool m_holdsFileText = true;
+    std::uint64_t m_revision = 0;
+    mutable Token m_token;
+    mutable std::uint64_t m_tokenRevision = 0;
+    // The last DropFrontLines: a copy that held the text before it can follow by the same removal.
+    Token m_dropBefore;
+    Token m_dropAfter;
+    std::size_t m_dropCount = 0;
 };
+
+/// From here until EndSharedPadReads, each pad file is read once: every fill from it gets that read's text, or
+/// its failure again, and a memo that already holds that text keeps it as laid out (the start-up fills).
+void BeginSharedPadReads();
+/// Forgets the shared reads, wiping their texts.
+void EndSharedPadReads();

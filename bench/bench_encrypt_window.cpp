@@ -1,0 +1,110 @@
+// Encrypting a one-page message through the real main window, with a send pad of 999 pages against one of 10
+// pages: processor time of the handler (the save's wipe included, its disk waits not: the program folder lies on a
+// memory file system where there is one, and the time counted is the thread's processor time). After the runs,
+// prints the ratio 999 / 10 pages and the process's peak memory.
+#include "PadPages.h"
+#include "PadText.h"
+#include "ProgramFixture.h"
+#include "Memo.h"
+#include "PadMemo.h"
+#include "Unit1.h"
+#include "otpunit2.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* Message = "MEET AT DOCK 7 AT 0930";
+
+/// Pages numbered from 1; the pad is refilled whenever it has lost this many pages, outside the timing.
+constexpr int RefillAfter = 8;
+
+void fillPad(ProgramFixture& program, int pages)
+{
+    const std::string pad = MakePad(1, pages);
+    program.writeFile("OTP/sotpfile.txt", pad);
+    OTPForm2->SendOTPRE1->SetText(pad);
+    Form1->DisplaySendOTPRE1->SetText(pad);
+}
+
+void BM_EncryptWindow(benchmark::State& state)
+{
+    const int pages = static_cast<int>(state.range(0));
+    ProgramFixture program({MakePad(1, pages), MakePad(101, pages)});
+    if (!program.start()) {
+        state.SkipWithError("the program did not start");
+        return;
+    }
+    int used = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (used == RefillAfter) {
+            fillPad(program, pages);
+            used = 0;
+        }
+        Form1->Memo1->SetText(Message);
+        Form1->Memo2->Clear();
+        state.ResumeTiming();
+        Form1->EncryptEB1Click();
+        ++used;
+    }
+    if (OTPForm2->SendOTPRE1->LineCount() != 6 * (pages - used))
+        state.SkipWithError("the encryption did not take one page");
+    program.stop();
+}
+
+BENCHMARK(BM_EncryptWindow)->Arg(10)->Arg(999)->Unit(benchmark::kMicrosecond);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
+                m_cpu[run.benchmark_name()] = run.GetAdjustedCPUTime();
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        const auto small = m_cpu.find("BM_EncryptWindow/10");
+        const auto large = m_cpu.find("BM_EncryptWindow/999");
+        if (small != m_cpu.end() && large != m_cpu.end())
+            std::printf("ratio processor time 999 / 10 pages: %.2f\n", large->second / small->second);
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        std::printf("peak memory of the process: %ld KiB\n", usage.ru_maxrss);
+    }
+
+private:
+    std::map<std::string, double> m_cpu;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The window runs offscreen; the pad files lie in memory where the system offers it.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    if (access("/dev/shm", W_OK) == 0)
+        setenv("TMPDIR", "/dev/shm", 1);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

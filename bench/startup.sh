@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Start-up to the mapped main window against a minimal Qt Widgets program showing an empty 841 x 515 window, with
+# empty pads and with 999-page pads, in a private Xvfb; each case runs ROUNDS times, interleaved, and the medians
+# and their ratios are printed, with the peak memory of the start-up with 999-page pads.
+# Usage: bench/startup.sh [BUILD_DIR] (default build-test); ROUNDS=21 by default.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=$(realpath "${1:-build-test}")
+rounds=${ROUNDS:-21}
+probe=$build/bench/startup_probe
+minimal=$build/bench/startup_minimal
+
+# Pads on a memory file system where there is one: the runs measure the program, not the disk.
+base=/dev/shm
+[ -d "$base" ] && [ -w "$base" ] || base=${TMPDIR:-/tmp}
+work=$(mktemp -d "$base/otp-startup.XXXXXX")
+display=:$((90 + RANDOM % 400))
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
+export DISPLAY=$display
+export XDG_RUNTIME_DIR=$work/run && mkdir -m 700 "$XDG_RUNTIME_DIR"
+for _ in $(seq 200); do "$probe" --ready 2>/dev/null && break; sleep 0.05; done
+
+folder() { # folder pages
+    mkdir -p "$1/OTP" && cp -r "$build/program/Help" "$build/program/System" "$1/"
+    cp "$build/program/otp-encryption" "$1/" && cp "$build/program/OTP/otp.exe" "$1/OTP/"
+    if [ "$2" -eq 0 ]; then
+        : >"$1/OTP/sotpfile.txt" && : >"$1/OTP/rotpfile.txt"
+    else
+        "$probe" --pad "$1/OTP/sotpfile.txt" 1 "$2" && "$probe" --pad "$1/OTP/rotpfile.txt" 101 "$2"
+    fi
+}
+folder "$work/empty" 0
+folder "$work/full" 999
+
+: >"$work/minimal.txt" && : >"$work/empty.txt" && : >"$work/full.txt"
+for _ in $(seq "$rounds"); do
+    "$probe" Minimal "$minimal" >>"$work/minimal.txt"
+    "$probe" "OTP Encryption" "$work/empty/otp-encryption" >>"$work/empty.txt"
+    "$probe" "OTP Encryption" "$work/full/otp-encryption" >>"$work/full.txt"
+done
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+m=$(cut -d' ' -f1 "$work/minimal.txt" | median)
+e=$(cut -d' ' -f1 "$work/empty.txt" | median)
+f=$(cut -d' ' -f1 "$work/full.txt" | median)
+peak=$(cut -d' ' -f2 "$work/full.txt" | median)
+echo "rounds: $rounds (medians, microseconds from exec to the mapped window)"
+echo "minimal window:        $m"
+echo "program, empty pads:   $e  ratio $(awk -v a="$e" -v b="$m" 'BEGIN { printf "%.2f", a / b }')"
+echo "program, 999-page pads: $f  ratio $(awk -v a="$f" -v b="$m" 'BEGIN { printf "%.2f", a / b }')"
+echo "peak memory, 999-page pads: $peak KiB"
