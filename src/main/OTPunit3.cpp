@@ -178,6 +178,9 @@ TOTPForm3::TOTPForm3(QWidget* parent)
     Memo1->setReadOnly(true);
     Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Like the pad views, a memo with no scroll bars: the twenty lines fit as laid out.
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setFont(CourierNew(9));
     QString text;
     for (const std::string& line : ManualExampleLines(ManualExampleKey)) {

@@ -40,6 +40,7 @@ namespace {
 const QColor kWindowColour(231, 223, 173);
 const QColor kTextColour(0, 0, 64);
 const QColor kNavy(0, 0, 128);
+const QColor kHandleColour(231, 219, 173);
 
 QLabel* label(QWidget* parent, const char* text, int left, int top, const QFont& font, const QColor& colour)
 {
@@ -62,7 +63,8 @@ TBGRAButton* button(QWidget* parent, const char* caption, int left, int top, int
 void colour(QWidget* widget, QPalette::ColorRole role, const QColor& c)
 {
     SetColour(widget, role, c);
-    widget->setAutoFillBackground(role == QPalette::Window);
+    if (role == QPalette::Window)
+        widget->setAutoFillBackground(true);
 }
 
 /// The yellow sight drawn on the Send and Retrieve handles.
@@ -127,13 +129,15 @@ QIcon programIcon()
 QFrame* handle(QWidget* parent, const char* caption, const QColor& fontColour, QLabel*& icon)
 {
     auto* panel = new QFrame(parent);
-    colour(panel, QPalette::Window, QColor(231, 220, 173));
+    colour(panel, QPalette::Window, kHandleColour);
     auto* text = new QLabel(QString::fromLatin1(caption), panel);
     text->setTextFormat(Qt::PlainText);
     text->setFont(Verdana(11, true));
     colour(text, QPalette::WindowText, fontColour);
     text->setGeometry(0, 0, 82, 19);
     text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The panel's edge before the caption; the five leading blanks then clear the icon with a gap.
+    text->setIndent(2);
     text->setAttribute(Qt::WA_TransparentForMouseEvents);
     icon = new QLabel(panel);
     icon->setPixmap(sightIcon());
@@ -163,6 +167,14 @@ bool askYes(const std::string& text)
     return MsgBxDlg1->TakeModalResult() == 1;
 }
 
+/// Processes the pending window messages once, then paints the window at once: the wipe that follows paints
+/// nothing, and a repaint requested only through the event queue can still be waiting for its turn.
+void paintBeforeClosing(QWidget* window)
+{
+    QCoreApplication::processEvents();
+    window->repaint();
+}
+
 TPadMemo* padView(QWidget* parent, int left)
 {
     auto* view = new TPadMemo(parent);
@@ -171,6 +183,8 @@ TPadMemo* padView(QWidget* parent, int left)
     view->setEnabled(false);
     view->setFocusPolicy(Qt::NoFocus);
     view->setFont(Verdana(8));
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     return view;
 }
 
@@ -209,6 +223,8 @@ TForm1::TForm1(QWidget* parent)
     Copy3->setIcon(copyPicture());
     Copy3->setIconSize(QSize(45, 17));
     Copy3->setToolTip(QStringLiteral("Copy work area"));
+    // Hint display is on: hints show wherever the pointer rests, also while another window is the active one.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     Panel2 = handle(Panel22, "     Retrieve", QColor(64, 0, 0), Image4);
     Panel2->setGeometry(201, 1, 82, 19);
     Panel3 = handle(Panel22, "     Send", QColor(128, 0, 0), Image5);
@@ -358,7 +374,7 @@ void TForm1::WMSysCommand(int command)
     if (command != scClose)
         return;
     Panel1->setVisible(true);
-    QCoreApplication::processEvents();
+    paintBeforeClosing(this);
     close();
 }
 
@@ -367,7 +383,7 @@ void TForm1::closeEvent(QCloseEvent* event)
     // The window frame's close box and Alt+F4 arrive here directly: they take the system close path.
     if (event->spontaneous()) {
         Panel1->setVisible(true);
-        QCoreApplication::processEvents();
+        paintBeforeClosing(this);
     }
     if (!RunHandler([this] { FormCloseQuery(); })) {
         event->ignore();
@@ -415,7 +431,7 @@ void TForm1::CloseEB1Click()
     Panel1->setVisible(true);
     for (TBGRAButton* b : {Clear4, Copy3, EncryptEB1, DecryptEB1, CreateNewOTP1, Station1SB, ParamsButton1})
         b->setEnabled(false);
-    QCoreApplication::processEvents();
+    paintBeforeClosing(this);
     Memo1->Clear();
     Memo2->Clear();
     close();

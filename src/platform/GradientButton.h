@@ -8,6 +8,7 @@ class TBGRAButton : public QPushButton {
 public:
     explicit TBGRAButton(const QString& caption, QWidget* parent = nullptr);
 
-    /// Caption font of the button: italic or upright, in the given colour.
+    /// Caption font of the button from now on, enabled or disabled: italic or upright, in the given colour. Until
+    /// it is called, a disabled button shows its caption greyed.
     void SetCaptionFont(bool italic, const QColor& colour);
 };

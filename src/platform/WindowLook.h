@@ -8,10 +8,15 @@ class QWidget;
 
 // Fonts and colours shared by the windows.
 
-/// Verdana at a height in pixels; machines without Verdana get the system's sans font.
+/// Maps the windows' font names to the free fonts installed with the program: Verdana to DejaVu Sans (the nearest
+/// free design), Courier New to Liberation Mono (metric-compatible). Runs once when the application object starts;
+/// calling it again changes nothing.
+void UseFreeFonts();
+
+/// Verdana at a height in pixels (DejaVu Sans here).
 QFont Verdana(int pixelSize, bool bold = false);
 
-/// Courier New at a height in pixels; machines without it get the system's monospace font.
+/// Courier New at a height in pixels (Liberation Mono here).
 QFont CourierNew(int pixelSize);
 
 /// Sets one colour of a widget's palette.

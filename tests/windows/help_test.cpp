@@ -6,6 +6,7 @@
 #include "Unit1.h"
 #include "otpunit2.h"
 
+#include <QAction>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
@@ -71,6 +72,10 @@ private slots:
             Form1->CreateNewOTP1->text(),
             Form1->Station1SB->text(),
             Form1->ParamsButton1->text(),
+            Form1->Clear4->text(),
+            Form1->CloseEB1->text(),
+            Form1->Panel1->text(),
+            Form1->Copy1->text(),
             OTPForm2->Label8->text(),
             QStringLiteral("sotpfile.txt"),
             QStringLiteral("rotpfile.txt"),

@@ -15,7 +15,10 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QDir>
+#include <QImage>
+#include <QScreen>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -28,8 +31,28 @@ struct CloseObservation {
     std::string memo1;
     std::string memo2;
     bool closingShown = false;
+    bool closingOnScreen = false;  // the window's surface shows the red panel with its yellow caption
     bool encryptEnabled = false;
 };
+
+/// What the window system has of the closing panel's place: nothing paints while the pad files are wiped, so
+/// the panel must have reached the window before.
+bool closingPanelOnScreen()
+{
+    const QRect panel = Form1->Panel1->geometry();
+    const QImage shot = QGuiApplication::primaryScreen()
+                            ->grabWindow(Form1->winId(), panel.x(), panel.y(), panel.width(), panel.height())
+                            .toImage();
+    if (shot.isNull() || QColor(shot.pixel(2, 2)) != QColor(Qt::red))
+        return false;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c(shot.pixel(x, y));
+            if (c.red() > 200 && c.green() > 200 && c.blue() < 80)
+                return true;
+        }
+    return false;
+}
 
 /// Records, at the first pass of each wipe, which file it is and what the window shows meanwhile.
 class WipeWatch {
@@ -43,6 +66,7 @@ public:
             seen.memo1 = Form1->Memo1->Text();
             seen.memo2 = Form1->Memo2->Text();
             seen.closingShown = Form1->Panel1->isVisible();
+            seen.closingOnScreen = closingPanelOnScreen();
             seen.encryptEnabled = Form1->EncryptEB1->isEnabled();
         });
     }
@@ -148,12 +172,15 @@ private slots:
     void closePathsRewriteReceiveThenSend_data()
     {
         QTest::addColumn<bool>("byButton");
-        QTest::newRow("Close button") << true;
-        QTest::newRow("window frame's close") << false;
+        QTest::addColumn<bool>("byCloseBox");
+        QTest::newRow("Close button") << true << false;
+        QTest::newRow("system close command") << false << false;
+        QTest::newRow("close box or Alt+F4") << false << true;
     }
     void closePathsRewriteReceiveThenSend()
     {
         QFETCH(bool, byButton);
+        QFETCH(bool, byCloseBox);
         const std::string send = MakePad(101, 2, 1);
         const std::string receive = MakePad(301, 2, 2);
         ProgramFixture program({.sendPad = "old send", .receivePad = "old receive"});
@@ -163,13 +190,19 @@ private slots:
         Form1->Memo1->SetText("MEET AT 10");
         Form1->Memo2->SetText("12345 ");
         WipeWatch watch;
-        if (byButton)
+        if (byButton) {
             Form1->CloseEB1Click();
-        else
+        } else if (byCloseBox) {
+            // What the window frame sends: a close request to the window, which reaches the form spontaneously.
+            QCloseEvent request;
+            QApplication::sendEvent(Form1->windowHandle(), &request);
+        } else {
             Form1->WMSysCommand(61536);
+        }
         QVERIFY(!Form1->isVisible());
         QCOMPARE(watch.seen.files, (std::vector<std::string>{"rotpfile.txt", "sotpfile.txt"}));
         QVERIFY(watch.seen.closingShown);
+        QVERIFY(watch.seen.closingOnScreen);
         // The button path leaves no message text behind and locks the working buttons before writing.
         QCOMPARE(watch.seen.memo1, byButton ? std::string() : std::string("MEET AT 10"));
         QCOMPARE(watch.seen.memo2, byButton ? std::string() : std::string("12345 "));

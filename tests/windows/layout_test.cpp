@@ -1,0 +1,240 @@
+// The windows as laid out: the specified places and sizes hold their text with the free fonts the program maps
+// the specified ones to, and the main window's handles, buttons and hints look as they should.
+#include "ErrorRecorder.h"
+#include "GradientButton.h"
+#include "OTPunit3.h"
+#include "PadMemo.h"
+#include "ProgramFixture.h"
+#include "Unit1.h"
+
+#include <QDir>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QHelpEvent>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QToolTip>
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+QPlainTextEdit* textArea(const QString& name)
+{
+    if (name == QLatin1String("send pad view"))
+        return Form1->DisplaySendOTPRE1;
+    if (name == QLatin1String("receive pad view"))
+        return Form1->DisplayReceiveOTPRE1;
+    return OTPForm3->Memo1;
+}
+
+/// Whether a pixel differs from the background by more than antialiasing noise at the far edge of a glyph.
+bool inked(QRgb pixel, const QColor& background)
+{
+    const QColor c(pixel);
+    return std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+               std::abs(c.blue() - background.blue()) > 24;
+}
+
+bool columnInked(const QImage& image, int x, const QColor& background)
+{
+    for (int y = 0; y < image.height(); ++y)
+        if (inked(image.pixel(x, y), background))
+            return true;
+    return false;
+}
+
+/// The darkest pixel inside a button's border, as the sum of its channels.
+int darkestInside(TBGRAButton* button)
+{
+    const QImage image = button->grab().toImage();
+    int darkest = 3 * 255;
+    for (int y = 3; y < image.height() - 3; ++y)
+        for (int x = 3; x < image.width() - 3; ++x) {
+            const QColor c(image.pixel(x, y));
+            darkest = std::min(darkest, c.red() + c.green() + c.blue());
+        }
+    return darkest;
+}
+
+} // namespace
+
+class LayoutTest : public QObject {
+    Q_OBJECT
+private slots:
+    // A fresh program folder for each test: one of them removes its pads.
+    void init()
+    {
+        m_program.emplace();
+        QVERIFY(m_program->start());
+    }
+    void cleanup() { m_program.reset(); }
+
+    void theSpecifiedFontsAreTheFreeOnes_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("freeFamily");
+        QTest::newRow("Verdana") << QStringLiteral("Verdana") << QStringLiteral("DejaVu Sans");
+        QTest::newRow("Courier New") << QStringLiteral("Courier New") << QStringLiteral("Liberation Mono");
+    }
+    void theSpecifiedFontsAreTheFreeOnes()
+    {
+        QFETCH(QString, family);
+        QFETCH(QString, freeFamily);
+        QFont font(family);
+        font.setPixelSize(11);
+        QCOMPARE(QFontInfo(font).family(), freeFamily);
+    }
+
+    void textAreasShowTheirLinesWhole_data()
+    {
+        QTest::addColumn<QString>("area");
+        QTest::addColumn<bool>("allLines");
+        QTest::newRow("send pad view") << QStringLiteral("send pad view") << false;
+        QTest::newRow("receive pad view") << QStringLiteral("receive pad view") << false;
+        QTest::newRow("manual method example, 471 x 252") << QStringLiteral("manual method example") << true;
+    }
+    void textAreasShowTheirLinesWhole()
+    {
+        QFETCH(QString, area);
+        QFETCH(bool, allLines);
+        QPlainTextEdit* memo = textArea(area);
+        if (auto* view = qobject_cast<TPadMemo*>(memo)) {
+            // The widest key line there is: eleven digit-wide groups would be wider still, but a line has four.
+            view->SetText("OTP 101\r\n12345 67890 12345 67890\r\n" + MakePad(102, 30));
+        } else {
+            OTPForm3->show();
+        }
+        QVERIFY(memo->isVisible());
+
+        const QFontMetrics metrics(memo->font());
+        const int room = memo->viewport()->width() - 2 * qCeil(memo->document()->documentMargin());
+        int widest = 0;
+        for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next())
+            widest = std::max(widest, metrics.horizontalAdvance(block.text()));
+        QVERIFY2(widest <= room, qPrintable(QStringLiteral("%1 px of text in %2 px").arg(widest).arg(room)));
+
+        // The widget agrees: nothing to scroll sideways, and no scroll bar takes room from the text.
+        QCOMPARE(memo->horizontalScrollBar()->maximum(), 0);
+        QVERIFY(!memo->horizontalScrollBar()->isVisible());
+        QVERIFY(!memo->verticalScrollBar()->isVisible());
+        QTextCursor end(memo->document());
+        for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next()) {
+            end.setPosition(block.position() + block.length() - 1);
+            const QRect caret = memo->cursorRect(end);
+            if (!allLines && caret.top() >= memo->viewport()->height())
+                break;
+            QVERIFY2(caret.right() < memo->viewport()->width(), qPrintable(block.text()));
+            if (allLines)
+                QVERIFY2(caret.bottom() < memo->viewport()->height(), qPrintable(block.text()));
+        }
+        if (allLines)
+            QCOMPARE(memo->verticalScrollBar()->maximum(), 0);
+    }
+
+    void conversionSignsFitTheirField()
+    {
+        OTPForm3->show();
+        QLineEdit* edit = OTPForm3->Edit1;
+        edit->setCursorPosition(0);
+        const int first = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        edit->setCursorPosition(int(edit->text().size()));
+        const int last = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        // Unscrolled: the caret moved across the whole text, and both ends of it lie inside the field.
+        QCOMPARE(last - first, QFontMetrics(edit->font()).horizontalAdvance(edit->text()));
+        QVERIFY2(first >= 0 && last < edit->width(), qPrintable(QStringLiteral("%1 to %2").arg(first).arg(last)));
+    }
+
+    void handleCaptionsClearTheirIcons_data()
+    {
+        QTest::addColumn<QString>("handle");
+        QTest::newRow("Retrieve") << QStringLiteral("Retrieve");
+        QTest::newRow("Send") << QStringLiteral("Send");
+    }
+    void handleCaptionsClearTheirIcons()
+    {
+        QFETCH(QString, handle);
+        QFrame* panel = handle == QLatin1String("Send") ? Form1->Panel3 : Form1->Panel2;
+        QLabel* icon = handle == QLatin1String("Send") ? Form1->Image5 : Form1->Image4;
+        const QColor background(231, 219, 173);
+        const QImage image = panel->grab().toImage();
+        QCOMPARE(QColor(image.pixel(image.width() - 1, image.height() / 2)), background);
+
+        int iconInk = -1;
+        for (int x = icon->geometry().left(); x <= icon->geometry().right(); ++x)
+            if (columnInked(image, x, background))
+                iconInk = x;
+        int captionStart = -1;
+        int captionEnd = -1;
+        for (int x = icon->geometry().right() + 1; x < image.width(); ++x) {
+            if (columnInked(image, x, background)) {
+                if (captionStart < 0)
+                    captionStart = x;
+                captionEnd = x;
+            }
+        }
+        QVERIFY(iconInk >= 0);
+        QVERIFY(captionStart >= 0);
+        QVERIFY2(captionStart - iconInk > 2, qPrintable(QStringLiteral("icon ends at %1, caption starts at %2")
+                                                              .arg(iconInk).arg(captionStart)));
+        QVERIFY2(captionEnd < image.width() - 2, qPrintable(QStringLiteral("caption ends at %1").arg(captionEnd)));
+    }
+
+    void buttonsThatCloseDisablesLookDisabled()
+    {
+        // A close that fails leaves the seven buttons disabled while the window stays.
+        const QString padFolder = QString::fromStdString(m_program->path("OTP"));
+        QVERIFY(QDir(padFolder).removeRecursively());
+        {
+            ErrorRecorder errors;
+            Form1->CloseEB1->click();
+            QCOMPARE(errors.messages.size(), size_t(1));
+        }
+        QVERIFY(Form1->isVisible());
+        const int enabledCaption = darkestInside(Form1->CloseEB1);
+        QVERIFY2(enabledCaption < 250, qPrintable(QString::number(enabledCaption)));
+        for (TBGRAButton* button : {Form1->Clear4, Form1->Copy3, Form1->EncryptEB1, Form1->DecryptEB1,
+                                    Form1->CreateNewOTP1, Form1->Station1SB, Form1->ParamsButton1}) {
+            QVERIFY(!button->isEnabled());
+            const int caption = darkestInside(button);
+            QVERIFY2(caption > 300, qPrintable(button->text() + QLatin1Char(' ') + QString::number(caption)));
+        }
+        QVERIFY(QDir().mkpath(padFolder));
+        QVERIFY(Form1->close());
+    }
+
+    void buttonsShowTheirHints_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("Clear") << QStringLiteral("Clear") << QStringLiteral("Clear work area");
+        QTest::newRow("Copy") << QStringLiteral("Copy") << QStringLiteral("Copy work area");
+    }
+    void buttonsShowTheirHints()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, hint);
+        TBGRAButton* target = button == QLatin1String("Clear") ? Form1->Clear4 : Form1->Copy3;
+        // Hints show whichever window is active, as when another program has the focus.
+        QVERIFY(Form1->testAttribute(Qt::WA_AlwaysShowToolTips));
+        const QPoint inside(target->width() / 2, target->height() / 2);
+        QHelpEvent request(QEvent::ToolTip, inside, target->mapToGlobal(inside));
+        QApplication::sendEvent(target, &request);
+        QVERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), hint);
+        QToolTip::hideText();
+    }
+
+private:
+    std::optional<ProgramFixture> m_program;
+};
+
+QTEST_MAIN(LayoutTest)
+#include "layout_test.moc"
