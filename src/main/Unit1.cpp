@@ -223,8 +223,9 @@ TForm1::TForm1(QWidget* parent)
     Copy3->setIcon(copyPicture());
     Copy3->setIconSize(QSize(45, 17));
     Copy3->setToolTip(QStringLiteral("Copy work area"));
-    // Hint display is on: hints show wherever the pointer rests, also while another window is the active one.
-    setAttribute(Qt::WA_AlwaysShowToolTips);
+    // The hints are kept with their buttons, but this window does not display them.
+    Clear4->installEventFilter(this);
+    Copy3->installEventFilter(this);
     Panel2 = handle(Panel22, "     Retrieve", QColor(64, 0, 0), Image4);
     Panel2->setGeometry(201, 1, 82, 19);
     Panel3 = handle(Panel22, "     Send", QColor(128, 0, 0), Image5);
@@ -402,6 +403,8 @@ bool TForm1::event(QEvent* event)
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::ToolTip && (watched == Clear4 || watched == Copy3))
+        return true;
     const bool press = event->type() == QEvent::MouseButtonPress;
     const bool release = event->type() == QEvent::MouseButtonRelease;
     if (!press && !release)

@@ -210,26 +210,25 @@ private slots:
         QVERIFY(Form1->close());
     }
 
-    void buttonsShowTheirHints_data()
+    void buttonsKeepTheirHintsWithoutShowingThem_data()
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("hint");
         QTest::newRow("Clear") << QStringLiteral("Clear") << QStringLiteral("Clear work area");
         QTest::newRow("Copy") << QStringLiteral("Copy") << QStringLiteral("Copy work area");
     }
-    void buttonsShowTheirHints()
+    void buttonsKeepTheirHintsWithoutShowingThem()
     {
         QFETCH(QString, button);
         QFETCH(QString, hint);
         TBGRAButton* target = button == QLatin1String("Clear") ? Form1->Clear4 : Form1->Copy3;
-        // Hints show whichever window is active, as when another program has the focus.
-        QVERIFY(Form1->testAttribute(Qt::WA_AlwaysShowToolTips));
+        QCOMPARE(target->toolTip(), hint);
+        // The main window leaves hint display off: resting the pointer on the button shows nothing.
+        Form1->activateWindow();
         const QPoint inside(target->width() / 2, target->height() / 2);
         QHelpEvent request(QEvent::ToolTip, inside, target->mapToGlobal(inside));
         QApplication::sendEvent(target, &request);
-        QVERIFY(QToolTip::isVisible());
-        QCOMPARE(QToolTip::text(), hint);
-        QToolTip::hideText();
+        QVERIFY(!QToolTip::isVisible());
     }
 
 private:
