@@ -31,6 +31,7 @@
 #include <QPainterPath>
 #include <QSignalBlocker>
 
+#include <exception>
 #include <limits>
 
 TForm1* Form1 = nullptr;
@@ -309,7 +310,7 @@ bool TForm1::FormCreate()
     }
     // Two programs on one folder would each use the same pages.
     std::string error;
-    switch (LockProgramFolder(ProgramFilePath() + ".lock", error)) {
+    switch (LockProgramFolder(ProgramFolder() + ProgramLockFileName, error)) {
     case ProgramLockResult::Locked:
         break;
     case ProgramLockResult::Busy:
@@ -584,8 +585,12 @@ void TForm1::EncryptEB1Click()
     const std::string cipherText = FormatCipherText(SubtractKey(code, key), header);
     // The used pages leave the file before the cipher text is shown anywhere: when that fails, nothing was
     // encrypted and the pages stay, in the file and in the pad.
+    std::exception_ptr unfinished;
     try {
         savePadText(*pad, usedLines, SendPadFileName);
+    } catch (const EPadSaveUnfinished&) {
+        // The pages are gone from the file all the same: the message goes out on them, and the error follows.
+        unfinished = std::current_exception();
     } catch (...) {
         Memo2->SetText(bottomText);
         throw;
@@ -594,6 +599,8 @@ void TForm1::EncryptEB1Click()
     Memo2->SetText(cipherText + "\r\n");
     DisplaySendOTPRE1->CopyFrom(*pad);
     QApplication::clipboard()->setText(QString::fromStdString(Memo2->Text()));
+    if (unfinished)
+        std::rethrow_exception(unfinished);
 }
 
 void TForm1::DecryptEB1Click()
@@ -633,8 +640,11 @@ void TForm1::DecryptEB1Click()
     }
     const std::string plainDigits = AddKey(reading.digits, key);
     // As in encryption: the plain text shows only once its pages have left the file.
+    std::exception_ptr unfinished;
     try {
         savePadText(*pad, usedLines, ReceivePadFileName);
+    } catch (const EPadSaveUnfinished&) {
+        unfinished = std::current_exception();
     } catch (...) {
         Memo1->SetText(topText);
         Memo2->SetText(bottomText);
@@ -644,4 +654,6 @@ void TForm1::DecryptEB1Click()
     Memo1->SetText(DecodeOTPDigits(plainDigits));
     Memo2->Clear();
     DisplayReceiveOTPRE1->CopyFrom(*pad);
+    if (unfinished)
+        std::rethrow_exception(unfinished);
 }

@@ -234,27 +234,48 @@ std::string ReadPadFile(const std::string& path)
     return ReadRegularFile(path);
 }
 
-void SavePadFile(const std::string& path, std::string_view text)
+namespace {
+
+/// Writes the text to the part file, flushed and owner-only, and renames it to target.
+void writeThenRename(const std::string& part, std::string_view text, const std::string& target)
 {
-    const bool oldFile = regularFileExists(path);
-    const std::string part = PadPartPath(path);
-    const std::string done = PadDonePath(path);
     try {
         File file(part, O_WRONLY | O_CREAT | O_TRUNC);
         file.makeOwnerOnly();
         file.writeAll(text.data(), text.size());
         file.sync();
         file.close();
-        renameFile(part, done);
+        renameFile(part, target);
     } catch (const EInOutError&) {
         discardQuietly(part);
         throw;
     }
-    // From here on the new text is complete on disk: a crash is finished by RecoverPadFile.
-    syncFolder(path);
-    if (oldFile)
-        WipeFile(path);
-    renameFile(done, path);
+}
+
+} // namespace
+
+void SavePadFile(const std::string& path, std::string_view text)
+{
+    const bool oldFile = regularFileExists(path);
+    const std::string done = PadDonePath(path);
+    writeThenRename(PadPartPath(path), text, done);
+    // From here on the new text is complete on disk: a crash is finished by RecoverPadFile, and so is a failure.
+    try {
+        syncFolder(path);
+        if (oldFile)
+            WipeFile(path);
+        renameFile(done, path);
+        syncFolder(path);
+    } catch (const EInOutError& e) {
+        throw EPadSaveUnfinished(std::string(e.what()) + ". The new text of \"" + path
+                                 + "\" is complete and takes its place at the next start.");
+    }
+}
+
+void ReplaceFile(const std::string& path, std::string_view text)
+{
+    regularFileExists(path);
+    writeThenRename(PadPartPath(path), text, path);
     syncFolder(path);
 }
 

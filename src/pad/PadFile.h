@@ -17,6 +17,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+/// A save that failed after its new text was complete on disk: the next start puts that text in place, so the
+/// caller must treat it as the pad's text.
+class EPadSaveUnfinished : public EInOutError {
+public:
+    using EInOutError::EInOutError;
+};
+
 /// Beside a pad file: its new text while being written, the complete new text waiting to take the pad's name,
 /// and the generator's raw output.
 std::string PadPartPath(const std::string& padPath);
@@ -33,8 +40,12 @@ std::string ReadPadFile(const std::string& path);
 /// Replaces a pad file's text so that a crash at any instant leaves its whole old text or, once recovered, its
 /// whole new text: the text goes to the part file, is flushed and renamed to the done file; the old pad file is
 /// wiped in place (WipeFile); the done file takes the pad's name; the folder is flushed. The pad ends owner-only.
-/// Throws EInOutError on the first failure.
+/// Throws EInOutError on the first failure: EPadSaveUnfinished once the new text was complete.
 void SavePadFile(const std::string& path, std::string_view text);
+
+/// Replaces a small file's text in one step: the text goes to the part file, is flushed and renamed onto the
+/// file; the folder is flushed. Refuses anything but a regular file in the file's place. Throws EInOutError.
+void ReplaceFile(const std::string& path, std::string_view text);
 
 /// Start-up: finishes a save that a crash interrupted after its new text was complete (wiping the old file first),
 /// and wipes and removes an incomplete new text and a leftover generator output. Throws EInOutError.

@@ -4,15 +4,11 @@
 #include "PadFile.h"
 
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <utility>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -141,25 +137,12 @@ StoredPadSettings ReadPadSettingsFile(const std::string& path)
 
 bool WritePadSettingsFile(const std::string& path, const PadSettingsValues& values)
 {
-    int fd = -1;
+    // In one step: a crash while writing must not leave half the settings, and with them pads that no longer
+    // match the correspondent's.
     try {
-        // Not truncated by the open: a link, FIFO or device in the file's place is refused before anything is written.
-        fd = OpenRegularFile(path, O_WRONLY | O_CREAT);
+        ReplaceFile(path, FormatPadSettings(values));
+        return true;
     } catch (const EInOutError&) {
         return false;
     }
-    const std::string text = FormatPadSettings(values);
-    std::string_view left = text;
-    bool ok = ::ftruncate(fd, 0) == 0;
-    while (ok && !left.empty()) {
-        const ssize_t written = ::write(fd, left.data(), left.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            ok = false;
-            break;
-        }
-        left.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return ::close(fd) == 0 && ok;
 }

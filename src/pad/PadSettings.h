@@ -43,5 +43,6 @@ StoredPadSettings ParsePadSettings(std::string_view text);
 /// Reads the file; a missing or unreadable file gives no values.
 StoredPadSettings ReadPadSettingsFile(const std::string& path);
 
-/// Writes the whole file, created owner read and write only; false when that failed.
+/// Replaces the whole file in one step (owner read and write only); false when that failed or when something
+/// other than a regular file stands in its place.
 bool WritePadSettingsFile(const std::string& path, const PadSettingsValues& values);

@@ -525,7 +525,14 @@ std::optional<TOTPForm2::Failure> TOTPForm2::makePad(const char* fileName, TPadM
         return Failure{false, "the pad generator left no new output"};
 
     const std::string pages = JoinLines(::FormatPadMemo(SplitRawLines(raw), F));
-    SavePadFile(path, pages);
+    try {
+        SavePadFile(path, pages);
+    } catch (const EPadSaveUnfinished&) {
+        // The new pages replace the pad all the same: the live pad must show them before the error goes up.
+        live->SetText(pages);
+        live->SetHoldsFileText(true);
+        throw;
+    }
     live->SetText(pages);
     live->SetHoldsFileText(true);
     return std::nullopt;

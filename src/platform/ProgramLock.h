@@ -2,8 +2,11 @@
 
 #include <string>
 
-// One running program per program folder: an advisory lock on a file beside the program, held while the process
-// lives. The system drops it when the process ends in any way, so a crash never leaves the folder locked.
+// One running program per program folder: an advisory lock on a file in the folder, held while the process lives.
+// The system drops it when the process ends in any way, so a crash never leaves the folder locked.
+
+/// The lock file in the program folder: one name for every program file that runs from the folder.
+inline constexpr const char* ProgramLockFileName = "otp.lock";
 
 enum class ProgramLockResult { Locked, Busy, Failed };
 

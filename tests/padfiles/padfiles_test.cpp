@@ -404,6 +404,33 @@ TEST(CrashSafeSave, AKillAtEveryStepLeavesTheWholeOldOrNewTextAfterRecovery)
     }
 }
 
+TEST(CrashSafeSave, TheSettingsFileIsReplacedInOneStep)
+{
+    char pattern[64];
+    std::snprintf(pattern, sizeof pattern, "%s/settingscrash-XXXXXX", crashFolderBase().c_str());
+    const std::string folder = ::mkdtemp(pattern);
+    const std::string path = folder + "/otp-encryption.ini";
+    PadSettingsValues stored;
+    stored.ScramblePattern1_Text = "1,2;3,4";
+    stored.Sha512HashPW1_Checked = false;
+    const std::string oldText = FormatPadSettings(PadSettingsValues());
+    const std::string newText = FormatPadSettings(stored);
+    const auto write = [&] {
+        if (!WritePadSettingsFile(path, stored))
+            throw EInOutError("not written");
+    };
+    writeBytes(path, oldText);
+    const int steps = countSteps(write);
+    ASSERT_GT(steps, 3);
+    for (int step = 1; step <= steps; ++step) {
+        writeBytes(path, oldText);
+        ASSERT_TRUE(runKilledAfterStep(write, step)) << step;
+        const std::string now = readBytes(path);
+        EXPECT_TRUE(now == oldText || now == newText) << "killed after step " << step << ": " << now;
+    }
+    fs::remove_all(folder);
+}
+
 TEST(CrashSafeSave, APadIsNotReadWhileAnInterruptedSaveIsUnfinished)
 {
     TempFolder folder;

@@ -209,6 +209,58 @@ private slots:
             QCOMPARE(Form1->Memo1->Text(), std::string("MEET AT NOON."));
     }
 
+    void saveFailingAfterItsTextIsCompleteStillUsesThePage_data()
+    {
+        QTest::addColumn<bool>("encrypt");
+        QTest::newRow("encryption") << true;
+        QTest::newRow("decryption") << false;
+    }
+    void saveFailingAfterItsTextIsCompleteStillUsesThePage()
+    {
+        QFETCH(bool, encrypt);
+        const std::string pad = MakePad(101, 3);
+        ProgramFixture program({.sendPad = pad, .receivePad = pad});
+        QVERIFY(program.start());
+        MsgBoxAnswerer answers;
+        Form1->Memo1->SetText("MEET AT NOON.");
+        std::string cipher;
+        if (!encrypt) {
+            Form1->EncryptEB1->click();
+            cipher = Form1->Memo2->Text();
+            Form1->Memo1->Clear();
+        }
+        const std::string path = program.path(encrypt ? kSend : kReceive);
+        // The disk fails at the first wipe pass, after the new text was complete beside the pad.
+        bool failed = false;
+        SetFileStepHook([&](const char* step, const std::string& stepPath) {
+            if (!failed && std::string(step) == "open" && stepPath == path) {
+                failed = true;
+                throw EInOutError("Cannot write file \"" + path + "\": Input/output error");
+            }
+        });
+        ErrorRecorder errors;
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        (encrypt ? Form1->EncryptEB1 : Form1->DecryptEB1)->click();
+        SetFileStepHook({});
+        QVERIFY(failed);
+        QCOMPARE(errors.messages.size(), size_t(1));
+        QVERIFY2(errors.messages[0].find("next start") != std::string::npos, errors.messages[0].c_str());
+        // The page is gone, as it will be from the file: the result shows.
+        TPadMemo* live = encrypt ? OTPForm2->SendOTPRE1 : OTPForm2->ReceiveOTPRE1;
+        TPadMemo* view = encrypt ? Form1->DisplaySendOTPRE1 : Form1->DisplayReceiveOTPRE1;
+        QCOMPARE(live->Text(), pages(pad, 1, 2));
+        QCOMPARE(view->Text(), pages(pad, 1, 2));
+        if (encrypt) {
+            QVERIFY(Form1->Memo2->Text().ends_with("10100\r\n"));
+            QCOMPARE(clipboardText(), Form1->Memo2->Text());
+        } else {
+            QCOMPARE(Form1->Memo1->Text(), std::string("MEET AT NOON."));
+        }
+        program.stop();
+        RecoverPadFile(path);
+        QCOMPARE(program.readFile(encrypt ? kSend : kReceive), pages(pad, 1, 2));
+    }
+
     void crashAtAnyStepLeavesWholePadsAfterRecovery_data()
     {
         QTest::addColumn<int>("action");
@@ -311,7 +363,7 @@ private slots:
         ProgramFixture program({.sendPad = pad, .receivePad = pad});
         // An interrupted save that a refused start must not touch.
         program.writeFile(std::string(kSend) + ".done", pages(pad, 1, 1));
-        OtherProgram first(program.path("otp-encryption.lock"));
+        OtherProgram first(program.path(ProgramLockFileName));
         QVERIFY(first.holding());
         {
             MsgBoxAnswerer answers;
