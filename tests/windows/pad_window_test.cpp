@@ -4,6 +4,7 @@
 #include "ErrorRecorder.h"
 #include "GradientButton.h"
 #include "MsgBoxAnswerer.h"
+#include "PadFile.h"
 #include "PadMemo.h"
 #include "PadText.h"
 #include "ProcessRunner.h"
@@ -415,6 +416,43 @@ private slots:
         QCOMPARE(program.readFile("OTP/rotpfile.txt"), kReceivePad);
         if (!sendMade)
             QCOMPARE(program.readFile("OTP/sotpfile.txt"), kSendPad);
+    }
+
+    void aSaveFailingAfterItsPagesAreCompleteKeepsTheNewPad()
+    {
+        ProgramFixture program({.sendPad = kSendPad, .receivePad = kReceivePad});
+        QVERIFY(program.start());
+        MsgBoxAnswerer answers;
+        ErrorRecorder errors;
+        RecordingRunner runner;
+        const std::string sendPath = program.path("OTP/sotpfile.txt");
+        // The disk fails at the first wipe pass of the old send pad, after the new pages were complete beside it.
+        bool failed = false;
+        SetFileStepHook([&](const char* step, const std::string& path) {
+            if (!failed && std::string(step) == "open" && path == sendPath) {
+                failed = true;
+                throw EInOutError("Cannot write file \"" + path + "\": Input/output error");
+            }
+        });
+        std::string livePages;
+        inPadWindow([&] {
+            enterAndLock(Inputs());
+            QVERIFY(failed);
+            QCOMPARE(errors.messages.size(), size_t(1));
+            QVERIFY2(errors.messages[0].find("next start") != std::string::npos, errors.messages[0].c_str());
+            // The new send pad is what the file will hold: the live pad shows it; the receive pad was not made.
+            livePages = OTPForm2->SendOTPRE1->Text();
+            QVERIFY(livePages != kSendPad);
+            QCOMPARE(OTPForm2->SendOTPRE1->LineCount(), 18);
+            QVERIFY(OTPForm2->SendOTPRE1->HoldsFileText());
+            QCOMPARE(OTPForm2->ReceiveOTPRE1->Text(), kReceivePad);
+            QCOMPARE(runner.calls.size(), size_t(1));
+        });
+        SetFileStepHook({});
+        program.stop();
+        RecoverPadFile(sendPath);
+        QCOMPARE(program.readFile("OTP/sotpfile.txt"), livePages);
+        QCOMPARE(program.readFile("OTP/rotpfile.txt"), kReceivePad);
     }
 
     void unreadableOutputIsShownAsAnError()
