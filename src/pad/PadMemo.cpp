@@ -17,10 +17,20 @@
 namespace {
 
 struct SharedRead {
-    std::string text;
+    std::shared_ptr<const std::string> text;
     std::string error; // empty when the read succeeded
     std::shared_ptr<const int> token = std::make_shared<const int>(0);
 };
+
+/// Key material: wiped when its last holder, the shared read or a memo waiting to show it, lets go.
+std::shared_ptr<const std::string> wipedWhenDone(std::string text)
+{
+    return std::shared_ptr<const std::string>(new std::string(std::move(text)), [](const std::string* held) {
+        auto* text = const_cast<std::string*>(held);
+        explicit_bzero(text->data(), text->size());
+        delete text;
+    });
+}
 
 std::optional<std::map<std::string, SharedRead>> sharedReads;
 
@@ -30,7 +40,7 @@ const SharedRead& readShared(const std::string& path)
     if (found == sharedReads->end()) {
         SharedRead read;
         try {
-            read.text = ReadPadFile(path);
+            read.text = wipedWhenDone(ReadPadFile(path));
         } catch (const std::exception& e) {
             read.error = e.what();
         }
@@ -48,11 +58,6 @@ void BeginSharedPadReads()
 
 void EndSharedPadReads()
 {
-    if (!sharedReads)
-        return;
-    // Key material: not left behind in freed memory.
-    for (auto& [path, read] : *sharedReads)
-        explicit_bzero(read.text.data(), read.text.size());
     sharedReads.reset();
 }
 
@@ -62,8 +67,12 @@ TPadMemo::TPadMemo(QWidget* parent)
     setLineWrapMode(QPlainTextEdit::NoWrap);
     SetByteText(true);
     setUndoRedoEnabled(false);
-    // Every change of the text, by the program or by the user, ends what the memo's token stood for.
-    connect(document(), &QTextDocument::contentsChanged, this, [this] { ++m_revision; });
+    // Every change of the text, by the program or by the user, ends what the memo's token stood for; building the
+    // document of a deferred text changes nothing.
+    connect(document(), &QTextDocument::contentsChanged, this, [this] {
+        if (!ApplyingDeferredText())
+            ++m_revision;
+    });
 }
 
 TPadMemo::Token TPadMemo::currentToken() const
@@ -86,9 +95,11 @@ bool TPadMemo::FillFromFile(const std::string& path)
             ShowExceptionDialog(read.error.c_str());
             return false;
         }
-        // The same text again: no new document to lay out.
+        // The same text again: no new document to lay out. A new one is laid out when it is first needed: the
+        // live pads sit in the hidden pad window.
         if (currentToken() != read.token) {
-            SetText(read.text);
+            SetTextLater(read.text);
+            ++m_revision;
             setToken(read.token);
         }
         m_holdsFileText = true;
@@ -126,12 +137,14 @@ std::size_t TPadMemo::TextSize() const
 {
     // One byte a character, CR LF for each block break: the characters with their block ends, less the final one,
     // and one more for every break.
+    ApplyDeferredText();
     const QTextDocument* doc = document();
     return static_cast<std::size_t>(doc->characterCount() + doc->blockCount() - 2);
 }
 
 std::string TPadMemo::TextFromLine(std::size_t first) const
 {
+    ApplyDeferredText();
     const QTextDocument* doc = document();
     const int count = LineCount();
     if (first >= static_cast<std::size_t>(count))
@@ -161,6 +174,7 @@ void TPadMemo::DropFrontLines(std::size_t count)
 
 void TPadMemo::dropFrontLines(std::size_t count)
 {
+    ApplyDeferredText();
     QTextDocument* doc = document();
     QTextCursor cursor(doc);
     if (count > 0) {

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -35,6 +36,22 @@ QChar deliveredChar(const QKeyEvent* event)
     if (key == Qt::Key_Delete || text.isEmpty() || text.at(0) == QChar(127))
         return QChar();
     return text.at(0);
+}
+
+/// Delivers the move and resize that a hidden widget keeps for its first showing. A text edit lays out every line
+/// again when its size arrives, so a memo takes its size before a long text comes in, not after.
+void deliverPendingGeometry(QWidget* widget)
+{
+    if (widget->testAttribute(Qt::WA_PendingMoveEvent)) {
+        QMoveEvent move(widget->pos(), widget->pos());
+        QCoreApplication::sendEvent(widget, &move);
+        widget->setAttribute(Qt::WA_PendingMoveEvent, false);
+    }
+    if (widget->testAttribute(Qt::WA_PendingResizeEvent)) {
+        QResizeEvent resize(widget->size(), QSize());
+        QCoreApplication::sendEvent(widget, &resize);
+        widget->setAttribute(Qt::WA_PendingResizeEvent, false);
+    }
 }
 
 /// Clipboard or typed text to the document's form: CR LF and LF break paragraphs, a lone CR is a soft break.
@@ -98,6 +115,7 @@ TMemo::TMemo(QWidget* parent)
 
 std::string TMemo::Text() const
 {
+    ApplyDeferredText();
     std::string out;
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
         if (block != document()->begin())
@@ -109,22 +127,50 @@ std::string TMemo::Text() const
 
 void TMemo::SetText(std::string_view text)
 {
+    m_deferredText.reset();
     setPlainText(ToDocumentText(text, m_byteText));
+}
+
+void TMemo::SetTextLater(std::shared_ptr<const std::string> text)
+{
+    if (isVisible()) {
+        SetText(*text);
+        return;
+    }
+    m_deferredText = std::move(text);
+}
+
+void TMemo::ApplyDeferredText() const
+{
+    if (!m_deferredText)
+        return;
+    // The memo's text does not change here, only the document that shows it is built.
+    auto* self = const_cast<TMemo*>(this);
+    const std::shared_ptr<const std::string> text = std::move(self->m_deferredText);
+    self->m_deferredText.reset();
+    deliverPendingGeometry(self);
+    deliverPendingGeometry(self->viewport());
+    self->m_applyingDeferred = true;
+    self->setPlainText(ToDocumentText(*text, m_byteText));
+    self->m_applyingDeferred = false;
 }
 
 void TMemo::Clear()
 {
+    m_deferredText.reset();
     clear();
 }
 
 int TMemo::LineCount() const
 {
+    ApplyDeferredText();
     const int blocks = document()->blockCount();
     return document()->lastBlock().text().isEmpty() ? blocks - 1 : blocks;
 }
 
 std::string TMemo::Line(int index) const
 {
+    ApplyDeferredText();
     return FromDocumentText(document()->findBlockByNumber(index).text(), m_byteText);
 }
 
@@ -139,6 +185,7 @@ void TMemo::DeleteLine(int index)
 
 std::vector<std::string> TMemo::Lines() const
 {
+    ApplyDeferredText();
     std::vector<std::string> lines;
     const int count = LineCount();
     lines.reserve(static_cast<std::size_t>(count));
@@ -160,10 +207,23 @@ void TMemo::SetLines(const std::vector<std::string>& lines)
 
 void TMemo::SetSelStart(int position)
 {
+    ApplyDeferredText();
     QTextCursor cursor = textCursor();
     const int end = document()->characterCount() - 1;
     cursor.setPosition(std::clamp(position, 0, end));
     setTextCursor(cursor);
+}
+
+void TMemo::SelectAll()
+{
+    ApplyDeferredText();
+    selectAll();
+}
+
+void TMemo::CopyToClipboard()
+{
+    ApplyDeferredText();
+    copy();
 }
 
 void TMemo::PasteFromClipboard()
@@ -175,6 +235,7 @@ void TMemo::PasteFromClipboard()
 
 int TMemo::roomLeft() const
 {
+    ApplyDeferredText();
     if (m_maxLength <= 0)
         return std::numeric_limits<int>::max();
     const int length = document()->characterCount() - 1;
@@ -187,6 +248,49 @@ void TMemo::insertModelText(const QString& text)
     const QString fitting = text.left(roomLeft());
     if (!fitting.isEmpty() || textCursor().hasSelection())
         insertPlainText(fitting);
+}
+
+bool TMemo::event(QEvent* event)
+{
+    // Keys can reach a memo that was never shown; they work on its text.
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::InputMethod:
+    case QEvent::InputMethodQuery:
+        ApplyDeferredText();
+        break;
+    default:
+        break;
+    }
+    return QPlainTextEdit::event(event);
+}
+
+bool TMemo::viewportEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        ApplyDeferredText();
+        break;
+    default:
+        break;
+    }
+    return QPlainTextEdit::viewportEvent(event);
+}
+
+void TMemo::showEvent(QShowEvent* event)
+{
+    ApplyDeferredText();
+    QPlainTextEdit::showEvent(event);
 }
 
 void TMemo::keyPressEvent(QKeyEvent* event)
@@ -303,6 +407,7 @@ bool TMemo::canInsertFromMimeData(const QMimeData* source) const
 
 QMimeData* TMemo::createMimeDataFromSelection() const
 {
+    ApplyDeferredText();
     auto* data = new QMimeData;
     data->setText(modelText(textCursor().selectedText()));
     return data;
@@ -310,6 +415,7 @@ QMimeData* TMemo::createMimeDataFromSelection() const
 
 void TMemo::insertFromMimeData(const QMimeData* source)
 {
+    ApplyDeferredText();
     if (!source || !source->hasText())
         return;
     insertModelText(pastedToDocument(source->text()));

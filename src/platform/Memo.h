@@ -3,6 +3,7 @@
 #include <QPlainTextEdit>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,11 @@ public:
     std::string Text() const;
     /// Replaces the whole text (CR LF and a lone LF break lines, a lone CR stays in its line). Not limited by MaxLength.
     void SetText(std::string_view text);
+    /// As SetText, but a hidden memo builds its document only when the text is first read, changed or shown, or at
+    /// ApplyDeferredText: until then the memo costs nothing to lay out.
+    void SetTextLater(std::shared_ptr<const std::string> text);
+    /// Builds the document of a text given to SetTextLater, if it is still waiting.
+    void ApplyDeferredText() const;
     void Clear();
 
     /// Number of lines; the empty remainder after the last line break is not a line.
@@ -44,9 +50,9 @@ public:
 
     /// Caret position in characters from the start, clamped to the end; removes the selection.
     void SetSelStart(int position);
-    void SelectAll() { selectAll(); }
+    void SelectAll();
     /// Copies the selection to the clipboard as text (CR LF and CR as in Text()).
-    void CopyToClipboard() { copy(); }
+    void CopyToClipboard();
     /// Pastes the clipboard's text at the caret, replacing the selection, within MaxLength.
     void PasteFromClipboard();
 
@@ -56,6 +62,12 @@ public:
     std::function<void(QChar& key)> OnKeyPress;
 
 protected:
+    /// True while ApplyDeferredText builds the document: the text it puts in was already the memo's text.
+    bool ApplyingDeferredText() const { return m_applyingDeferred; }
+
+    bool event(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -71,6 +83,8 @@ private:
 
     int m_maxLength = 0;
     bool m_byteText = false;
+    std::shared_ptr<const std::string> m_deferredText;
+    bool m_applyingDeferred = false;
 };
 
 /// Model text (UTF-8, or one character a byte) to the document's form: CR LF and LF as paragraph breaks, a lone

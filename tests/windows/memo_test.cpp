@@ -5,6 +5,8 @@
 #include <QClipboard>
 #include <QTest>
 
+#include <memory>
+
 class MemoTest : public QObject {
     Q_OBJECT
 private slots:
@@ -34,6 +36,41 @@ private slots:
         QCOMPARE(memo.LineCount(), lineCount);
         if (lineCount > 0)
             QCOMPARE(memo.Line(0), line0.toStdString());
+    }
+
+    void textSetForLaterIsTheTextFromTheStart()
+    {
+        const auto pad = std::make_shared<const std::string>("OTP 101\r\n12345 67890 12345 67890\r\n");
+        TMemo read;
+        read.SetTextLater(pad);
+        QCOMPARE(read.LineCount(), 2);
+        QCOMPARE(read.Line(1), std::string("12345 67890 12345 67890"));
+        QCOMPARE(read.Text(), *pad);
+
+        // Typing into a memo that was never shown works on its text, not on an empty document.
+        TMemo typed;
+        typed.SetTextLater(pad);
+        QTest::keyClick(&typed, Qt::Key_Right);
+        QTest::keyClick(&typed, Qt::Key_Right);
+        QTest::keyClick(&typed, Qt::Key_Right);
+        QTest::keyClick(&typed, Qt::Key_X);
+        QCOMPARE(typed.Line(0), std::string("OTPx 101"));
+
+        TMemo replaced;
+        replaced.SetTextLater(pad);
+        replaced.SetText("OTP 555\r\n");
+        QCOMPARE(replaced.Text(), std::string("OTP 555\r\n"));
+        replaced.show();
+        QCOMPARE(replaced.toPlainText(), QStringLiteral("OTP 555\n"));
+
+        TMemo shown;
+        shown.resize(122, 249);
+        shown.SetTextLater(pad);
+        shown.show();
+        QCOMPARE(shown.toPlainText(), QStringLiteral("OTP 101\n12345 67890 12345 67890\n"));
+        // Once shown, a text for later is put in at once.
+        shown.SetTextLater(std::make_shared<const std::string>("OTP 102\r\n"));
+        QCOMPARE(shown.toPlainText(), QStringLiteral("OTP 102\n"));
     }
 
     void linesAndDeletion()
