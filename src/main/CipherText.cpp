@@ -1,6 +1,7 @@
 #include "CipherText.h"
 
 #include "IntegerReader.h"
+#include "KeyPages.h"
 #include "OTPCodec.h"
 #include "OTPTextChecks.h"
 
@@ -13,26 +14,19 @@
 
 namespace {
 
-constexpr std::size_t LinesPerPage = 6;
 constexpr std::size_t GroupSize = 5;
 constexpr std::size_t DigitsPerLine = 55;
 
-bool takeKey(std::vector<std::string>& workingCopy, std::size_t length, std::size_t fewestLines, std::string& key)
+/// Key taking on a line list: the pages are counted off in place and removed at the end, so a pad that runs short
+/// stays whole.
+template <typename TakePages>
+bool takeKey(std::vector<std::string>& workingCopy, std::size_t length, std::string& key, TakePages takePages)
 {
-    key.clear();
-    // Pages are only counted off here and removed at the end, so a pad that runs short stays whole.
-    std::size_t first = 0;
-    while (key.size() < length) {
-        if (workingCopy.size() - first < fewestLines) {
-            key.clear();
-            return false;
-        }
-        for (std::size_t line = first + 1; line < first + LinesPerPage; ++line)
-            std::copy_if(workingCopy[line].begin(), workingCopy[line].end(), std::back_inserter(key),
-                         [](char c) { return c != ' '; });
-        first += LinesPerPage;
-    }
-    workingCopy.erase(workingCopy.begin(), workingCopy.begin() + static_cast<std::ptrdiff_t>(first));
+    std::size_t linesTaken = 0;
+    const PadLineReader line = [&workingCopy](std::size_t i) { return workingCopy[i]; };
+    if (!takePages(workingCopy.size(), line, length, key, linesTaken))
+        return false;
+    workingCopy.erase(workingCopy.begin(), workingCopy.begin() + static_cast<std::ptrdiff_t>(linesTaken));
     return true;
 }
 
@@ -76,13 +70,12 @@ std::string_view significantDigits(std::string_view digits)
 
 bool TakeSendKey(std::vector<std::string>& workingCopy, std::size_t codeLength, std::string& key)
 {
-    // A page is taken only while another follows it: the last page of a send pad is never used.
-    return takeKey(workingCopy, codeLength, 9, key);
+    return takeKey(workingCopy, codeLength, key, TakeSendKeyPages);
 }
 
 bool TakeReceiveKey(std::vector<std::string>& workingCopy, std::size_t digitCount, std::string& key)
 {
-    return takeKey(workingCopy, digitCount, 7, key);
+    return takeKey(workingCopy, digitCount, key, TakeReceiveKeyPages);
 }
 
 void AppendFiller(std::string& code, std::size_t keyLength)
