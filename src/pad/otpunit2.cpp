@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 
 #include <strings.h>
 #include <sys/stat.h>
@@ -525,16 +526,17 @@ std::optional<TOTPForm2::Failure> TOTPForm2::makePad(const char* fileName, TPadM
         return Failure{false, "the pad generator left no new output"};
 
     const std::string pages = JoinLines(::FormatPadMemo(SplitRawLines(raw), F));
+    std::exception_ptr unfinished;
     try {
         SavePadFile(path, pages);
     } catch (const EPadSaveUnfinished&) {
-        // The new pages replace the pad all the same: the live pad must show them before the error goes up.
-        live->SetText(pages);
-        live->SetHoldsFileText(true);
-        throw;
+        unfinished = std::current_exception();
     }
+    // The new pages replace the pad, also when their save is finished only at the next start.
     live->SetText(pages);
     live->SetHoldsFileText(true);
+    if (unfinished)
+        std::rethrow_exception(unfinished);
     return std::nullopt;
 }
 
