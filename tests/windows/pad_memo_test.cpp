@@ -68,7 +68,8 @@ private slots:
         QTest::newRow("LF CR") << QByteArray("A\n\rB\n\r") << true;
         QTest::newRow("empty lines") << QByteArray("\r\n\r\n\nA\r\n\r\n\n") << true;
         QTest::newRow("every byte") << QByteArray::fromStdString(allBytes()) << true;
-        QTest::newRow("NUL and high bytes") << QByteArray("\x00\x80\xFF\r\n\xA0\x85\xE9\x00", 12) << true;
+        static constexpr char highBytes[] = "\x00\x80\xFF\r\n\xA0\x85\xE9\x00";
+        QTest::newRow("NUL and high bytes") << QByteArray(highBytes, sizeof highBytes - 1) << true;
         QTest::newRow("UTF-8 text") << QByteArray("\xC3\xA9T\xC3\xA9\r\nA\nB\rC") << false;
         QTest::newRow("invalid UTF-8") << QByteArray("\xFF\xC3\r\n\xE2\x80") << false;
         QTest::newRow("line and paragraph separators") << QByteArray("A\xE2\x80\xA8" "B\xE2\x80\xA9" "C\r\n") << false;
