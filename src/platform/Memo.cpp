@@ -296,8 +296,11 @@ void TMemo::shareDeferredText(const TMemo& other)
 
 void TMemo::Clear()
 {
+    const bool wasDeferred = TextIsDeferred();
     setDeferred(nullptr, 0);
     clear();
+    if (wasDeferred)
+        deferredTextChanged();
 }
 
 int TMemo::LineCount() const

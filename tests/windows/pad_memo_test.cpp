@@ -141,6 +141,14 @@ private slots:
         view.CopyFrom(waiting);
         QCOMPARE(model(view, bytes), model(builtView, bytes));
 
+        // A cleared view no longer holds the pad's text: the next copy brings it back.
+        view.Clear();
+        builtView.Clear();
+        QCOMPARE(model(view, bytes), model(builtView, bytes));
+        view.CopyFrom(waiting);
+        builtView.CopyFrom(built);
+        QCOMPARE(model(view, bytes), model(builtView, bytes));
+
         waiting.show();
         QVERIFY(!waiting.TextIsDeferred());
         QCOMPARE(waiting.toPlainText(), built.toPlainText());
