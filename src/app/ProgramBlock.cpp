@@ -7,41 +7,8 @@
 #include "Unit1.h"
 #include "otpunit2.h"
 
-#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QTimer>
-
-namespace {
-
-/// Once the main window has been painted for the first time, builds the documents of the live pads: the hidden pad
-/// window does not need them for that paint, and any earlier use builds them itself.
-class LivePadsAfterFirstPaint : public QObject {
-public:
-    explicit LivePadsAfterFirstPaint(QWidget* mainForm)
-        : QObject(mainForm)
-    {
-        mainForm->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            watched->removeEventFilter(this);
-            QTimer::singleShot(0, this, [this] {
-                if (OTPForm2) {
-                    OTPForm2->SendOTPRE1->ApplyDeferredText();
-                    OTPForm2->ReceiveOTPRE1->ApplyDeferredText();
-                }
-                deleteLater();
-            });
-        }
-        return false;
-    }
-};
-
-} // namespace
 
 bool CreateForms()
 {
@@ -70,7 +37,6 @@ bool CreateForms()
 
 void ShowMainForm()
 {
-    new LivePadsAfterFirstPaint(Form1);
     Form1->show();
     // Without a window manager activation may come late or never; the first one must come before any input.
     Form1->FormActivate();

@@ -125,7 +125,11 @@ void TPadMemo::CopyFrom(const TPadMemo& live)
         // This memo held the live pad's text before its last removal: the same removal gives its text now.
         dropFrontLines(live.m_dropCount);
     } else {
-        SetText(live.Text());
+        // A hidden memo takes a text that waits for its document as it is; a shown one lays it out.
+        if (live.TextIsDeferred() && !isVisible())
+            shareDeferredText(live);
+        else
+            SetText(live.Text());
         if (!live.currentToken())
             live.setToken(std::make_shared<const int>(0));
     }
@@ -137,14 +141,27 @@ std::size_t TPadMemo::TextSize() const
 {
     // One byte a character, CR LF for each block break: the characters with their block ends, less the final one,
     // and one more for every break.
-    ApplyDeferredText();
+    if (TextIsDeferred())
+        return deferredText().size();
     const QTextDocument* doc = document();
     return static_cast<std::size_t>(doc->characterCount() + doc->blockCount() - 2);
 }
 
 std::string TPadMemo::TextFromLine(std::size_t first) const
 {
-    ApplyDeferredText();
+    if (TextIsDeferred()) {
+        const std::string_view text = deferredText();
+        const std::size_t start = deferredLineStart(first);
+        if (start >= text.size())
+            return std::string();
+        // Sized once: no grown-out buffer with key material is left behind.
+        std::string rest;
+        rest.reserve(text.size() - start + 2);
+        rest.append(text.substr(start));
+        if (rest.back() != '\n')
+            rest += "\r\n";
+        return rest;
+    }
     const QTextDocument* doc = document();
     const int count = LineCount();
     if (first >= static_cast<std::size_t>(count))
@@ -174,7 +191,10 @@ void TPadMemo::DropFrontLines(std::size_t count)
 
 void TPadMemo::dropFrontLines(std::size_t count)
 {
-    ApplyDeferredText();
+    if (TextIsDeferred()) {
+        dropDeferredFrontLines(count);
+        return;
+    }
     QTextDocument* doc = document();
     QTextCursor cursor(doc);
     if (count > 0) {

@@ -32,6 +32,9 @@ public:
     /// Removes the first count lines, as SetLines with the lines after them would, without rebuilding the rest.
     void DropFrontLines(std::size_t count);
 
+protected:
+    void deferredTextChanged() override { ++m_revision; }
+
 private:
     /// Stands for one content: memos whose current tokens are the same object hold the same text.
     using Token = std::shared_ptr<const int>;

@@ -13,7 +13,10 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
+
+#include <string.h>
 
 namespace {
 
@@ -91,6 +94,64 @@ QString modelText(const QString& text)
     return out;
 }
 
+/// A memo's text may be key material (the pads): wiped when its last holder lets go.
+std::shared_ptr<const std::string> wipedOnRelease(std::string* text)
+{
+    return std::shared_ptr<const std::string>(text, [](const std::string* held) {
+        auto* text = const_cast<std::string*>(held);
+        explicit_bzero(text->data(), text->size());
+        delete text;
+    });
+}
+
+/// Byte text is already in the model's form when every LF follows a CR: a pad file as written.
+bool inModelForm(std::string_view text)
+{
+    for (std::size_t i = text.find('\n'); i != std::string_view::npos; i = text.find('\n', i + 1))
+        if (i == 0 || text[i - 1] != '\r')
+            return false;
+    return true;
+}
+
+/// The text as Text() reads it back from the document built of it.
+std::string modelForm(std::string_view text, bool bytes)
+{
+    if (bytes) {
+        std::size_t loneLineFeeds = 0;
+        for (std::size_t i = 0; i < text.size(); ++i)
+            loneLineFeeds += text[i] == '\n' && (i == 0 || text[i - 1] != '\r') ? 1 : 0;
+        // Sized once: no grown-out buffer with key material is left behind.
+        std::string out;
+        out.reserve(text.size() + loneLineFeeds);
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
+                out += '\r';
+            out += text[i];
+        }
+        return out;
+    }
+    // As the document reads UTF-8: paragraph and frame marks break lines too, and a line separator is a soft break.
+    const QString in = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    QString out;
+    out.reserve(in.size() + in.size() / 8);
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        const QChar c = in.at(i);
+        if (c == QLatin1Char('\r') && i + 1 < in.size() && in.at(i + 1) == QLatin1Char('\n')) {
+            out += QLatin1String("\r\n");
+            ++i;
+        } else if (c == QLatin1Char('\n') || c == QChar::ParagraphSeparator || c == QChar(0xFDD0)
+                   || c == QChar(0xFDD1)) {
+            out += QLatin1String("\r\n");
+        } else if (c == kSoftBreak) {
+            out += QLatin1Char('\r');
+        } else {
+            out += c;
+        }
+    }
+    const QByteArray encoded = out.toUtf8();
+    return std::string(encoded.constData(), static_cast<std::size_t>(encoded.size()));
+}
+
 } // namespace
 
 QString ToDocumentText(std::string_view text, bool bytes)
@@ -115,7 +176,8 @@ TMemo::TMemo(QWidget* parent)
 
 std::string TMemo::Text() const
 {
-    ApplyDeferredText();
+    if (m_deferredText)
+        return std::string(deferredText());
     std::string out;
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
         if (block != document()->begin())
@@ -127,7 +189,11 @@ std::string TMemo::Text() const
 
 void TMemo::SetText(std::string_view text)
 {
-    m_deferredText.reset();
+    if (m_deferredText) {
+        setDeferred(wipedOnRelease(new std::string(modelForm(text, m_byteText))), 0);
+        deferredTextChanged();
+        return;
+    }
     setPlainText(ToDocumentText(text, m_byteText));
 }
 
@@ -137,7 +203,11 @@ void TMemo::SetTextLater(std::shared_ptr<const std::string> text)
         SetText(*text);
         return;
     }
-    m_deferredText = std::move(text);
+    // A pad file's read is usually in the model's form already and is shared as it is.
+    if (!m_byteText || !inModelForm(*text))
+        text = wipedOnRelease(new std::string(modelForm(*text, m_byteText)));
+    setDeferred(std::move(text), 0);
+    deferredTextChanged();
 }
 
 void TMemo::ApplyDeferredText() const
@@ -146,31 +216,115 @@ void TMemo::ApplyDeferredText() const
         return;
     // The memo's text does not change here, only the document that shows it is built.
     auto* self = const_cast<TMemo*>(this);
-    const std::shared_ptr<const std::string> text = std::move(self->m_deferredText);
-    self->m_deferredText.reset();
+    const std::shared_ptr<const std::string> text = m_deferredText;
+    const std::size_t from = m_deferredFrom;
+    self->setDeferred(nullptr, 0);
     deliverPendingGeometry(self);
     deliverPendingGeometry(self->viewport());
     self->m_applyingDeferred = true;
-    self->setPlainText(ToDocumentText(*text, m_byteText));
+    self->setPlainText(ToDocumentText(std::string_view(*text).substr(from), m_byteText));
     self->m_applyingDeferred = false;
+}
+
+void TMemo::setDeferred(std::shared_ptr<const std::string> text, std::size_t from)
+{
+    m_deferredText = std::move(text);
+    m_deferredFrom = from;
+    std::vector<std::size_t>().swap(m_lineStarts);
+    m_lineStartsCounted = false;
+}
+
+std::string_view TMemo::deferredText() const
+{
+    return std::string_view(*m_deferredText).substr(m_deferredFrom);
+}
+
+const std::vector<std::size_t>& TMemo::deferredLineStarts() const
+{
+    if (!m_lineStartsCounted) {
+        const std::string& text = *m_deferredText;
+        const char* data = text.data();
+        std::size_t at = m_deferredFrom;
+        // The empty remainder after the last break is no line.
+        while (at < text.size()) {
+            m_lineStarts.push_back(at);
+            const void* lineFeed = std::memchr(data + at, '\n', text.size() - at);
+            if (!lineFeed)
+                break;
+            at = static_cast<std::size_t>(static_cast<const char*>(lineFeed) - data) + 1;
+        }
+        m_lineStartsCounted = true;
+    }
+    return m_lineStarts;
+}
+
+std::size_t TMemo::deferredLineStart(std::size_t index) const
+{
+    const std::vector<std::size_t>& starts = deferredLineStarts();
+    return index < starts.size() ? starts[index] - m_deferredFrom : deferredText().size();
+}
+
+void TMemo::dropDeferredFrontLines(std::size_t count)
+{
+    const std::vector<std::size_t>& starts = deferredLineStarts();
+    if (count >= starts.size()) {
+        setDeferred(m_deferredText, m_deferredText->size());
+    } else if (count > 0) {
+        m_deferredFrom = starts[count];
+        m_lineStarts.erase(m_lineStarts.begin(), m_lineStarts.begin() + static_cast<std::ptrdiff_t>(count));
+    }
+    const std::string_view rest = deferredText();
+    if (!rest.empty() && rest.back() != '\n') {
+        auto* ended = new std::string;
+        ended->reserve(rest.size() + 2);
+        ended->append(rest);
+        ended->append("\r\n");
+        setDeferred(wipedOnRelease(ended), 0);
+    }
+    deferredTextChanged();
+}
+
+void TMemo::shareDeferredText(const TMemo& other)
+{
+    setDeferred(other.m_deferredText, other.m_deferredFrom);
+    if (other.m_lineStartsCounted) {
+        m_lineStarts = other.m_lineStarts;
+        m_lineStartsCounted = true;
+    }
+    deferredTextChanged();
 }
 
 void TMemo::Clear()
 {
-    m_deferredText.reset();
+    const bool wasDeferred = TextIsDeferred();
+    setDeferred(nullptr, 0);
     clear();
+    if (wasDeferred)
+        deferredTextChanged();
 }
 
 int TMemo::LineCount() const
 {
-    ApplyDeferredText();
+    if (m_deferredText)
+        return static_cast<int>(deferredLineStarts().size());
     const int blocks = document()->blockCount();
     return document()->lastBlock().text().isEmpty() ? blocks - 1 : blocks;
 }
 
 std::string TMemo::Line(int index) const
 {
-    ApplyDeferredText();
+    if (m_deferredText) {
+        const std::vector<std::size_t>& starts = deferredLineStarts();
+        if (index < 0 || static_cast<std::size_t>(index) >= starts.size())
+            return std::string();
+        const std::string& text = *m_deferredText;
+        const auto i = static_cast<std::size_t>(index);
+        // Every LF follows a CR in the model's form: the break is two bytes.
+        const std::size_t end = i + 1 < starts.size() ? starts[i + 1] - 2
+            : !text.empty() && text.back() == '\n' ? text.size() - 2
+                                                   : text.size();
+        return text.substr(starts[i], end - starts[i]);
+    }
     return FromDocumentText(document()->findBlockByNumber(index).text(), m_byteText);
 }
 
@@ -185,10 +339,14 @@ void TMemo::DeleteLine(int index)
 
 std::vector<std::string> TMemo::Lines() const
 {
-    ApplyDeferredText();
     std::vector<std::string> lines;
     const int count = LineCount();
     lines.reserve(static_cast<std::size_t>(count));
+    if (m_deferredText) {
+        for (int i = 0; i < count; ++i)
+            lines.push_back(Line(i));
+        return lines;
+    }
     QTextBlock block = document()->begin();
     for (int i = 0; i < count; ++i, block = block.next())
         lines.push_back(FromDocumentText(block.text(), m_byteText));

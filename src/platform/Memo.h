@@ -22,12 +22,15 @@ public:
     /// The whole text: lines joined by CR LF, soft breaks as CR.
     std::string Text() const;
     /// Replaces the whole text (CR LF and a lone LF break lines, a lone CR stays in its line). Not limited by MaxLength.
+    /// A memo whose text still waits for its document (SetTextLater) keeps waiting, with the new text.
     void SetText(std::string_view text);
-    /// As SetText, but a hidden memo builds its document only when the text is first read, changed or shown, or at
-    /// ApplyDeferredText: until then the memo costs nothing to lay out.
+    /// As SetText, but a hidden memo builds its document only when it is shown, takes input or its widget is used,
+    /// or at ApplyDeferredText: until then the text model is answered from the text, with nothing laid out.
     void SetTextLater(std::shared_ptr<const std::string> text);
     /// Builds the document of a text given to SetTextLater, if it is still waiting.
     void ApplyDeferredText() const;
+    /// Whether the text still waits for its document.
+    bool TextIsDeferred() const { return static_cast<bool>(m_deferredText); }
     void Clear();
 
     /// Number of lines; the empty remainder after the last line break is not a line.
@@ -64,6 +67,16 @@ public:
 protected:
     /// True while ApplyDeferredText builds the document: the text it puts in was already the memo's text.
     bool ApplyingDeferredText() const { return m_applyingDeferred; }
+    /// Called whenever a text waiting for its document changes (the document's own changes are signalled by it).
+    virtual void deferredTextChanged() {}
+    /// The waiting text, exactly as Text() gives it; only while TextIsDeferred().
+    std::string_view deferredText() const;
+    /// Where line i starts in deferredText(), or its size when there is no line i.
+    std::size_t deferredLineStart(std::size_t index) const;
+    /// Removes the first count lines of the waiting text and ends the rest with CR LF, as SetLines would.
+    void dropDeferredFrontLines(std::size_t count);
+    /// Takes the other memo's waiting text as its own, without a copy; this memo must be hidden.
+    void shareDeferredText(const TMemo& other);
 
     bool event(QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
@@ -80,10 +93,18 @@ protected:
 private:
     int roomLeft() const;
     void insertModelText(const QString& text);
+    void setDeferred(std::shared_ptr<const std::string> text, std::size_t from);
+    const std::vector<std::size_t>& deferredLineStarts() const;
 
     int m_maxLength = 0;
     bool m_byteText = false;
+    // A text waiting for its document, in the form Text() gives (lines broken by CR LF only), from m_deferredFrom on:
+    // the bytes before it are lines already dropped. It may be shared with other memos and with a pad file's read.
     std::shared_ptr<const std::string> m_deferredText;
+    std::size_t m_deferredFrom = 0;
+    // Offsets in m_deferredText of its lines from m_deferredFrom on, counted when first needed.
+    mutable std::vector<std::size_t> m_lineStarts;
+    mutable bool m_lineStartsCounted = false;
     bool m_applyingDeferred = false;
 };
 

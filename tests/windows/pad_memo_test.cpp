@@ -1,0 +1,163 @@
+// A pad memo whose text waits for its document answers the text model exactly as one whose document is built.
+#include "PadMemo.h"
+
+#include <QTest>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+QString shown(const std::string& bytes)
+{
+    return QString::fromLatin1(QByteArray::fromStdString(bytes).toPercentEncoding(" "));
+}
+
+/// Every call of the text model, with its answer. TextSize and TextFromLine count bytes, so only for byte text.
+QStringList model(const TPadMemo& memo, bool bytes)
+{
+    QStringList calls;
+    calls << "Text " + shown(memo.Text());
+    const int count = memo.LineCount();
+    calls << QStringLiteral("LineCount %1").arg(count);
+    for (int i = -1; i <= count + 1; ++i)
+        calls << QStringLiteral("Line(%1) ").arg(i) + shown(memo.Line(i));
+    QStringList lines;
+    for (const std::string& line : memo.Lines())
+        lines << shown(line);
+    calls << "Lines " + lines.join(QLatin1Char('|'));
+    if (bytes) {
+        calls << QStringLiteral("TextSize %1").arg(memo.TextSize());
+        for (int first = 0; first <= count + 1; ++first)
+            calls << QStringLiteral("TextFromLine(%1) ").arg(first)
+                    + shown(memo.TextFromLine(static_cast<std::size_t>(first)));
+    }
+    calls << QStringLiteral("HoldsFileText %1").arg(memo.HoldsFileText() ? 1 : 0);
+    return calls;
+}
+
+std::string allBytes()
+{
+    std::string text;
+    for (int b = 0; b < 256; ++b) {
+        text += static_cast<char>(b);
+        if (b % 37 == 36)
+            text += "\r\n";
+    }
+    return text;
+}
+
+} // namespace
+
+class PadMemoTest : public QObject {
+    Q_OBJECT
+private slots:
+    void waitingTextAnswersAsTheDocument_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("bytes");
+        QTest::newRow("empty text") << QByteArray("") << true;
+        QTest::newRow("a lone break") << QByteArray("\r\n") << true;
+        QTest::newRow("pad pages") << QByteArray("OTP 101\r\n12345 67890\r\n\r\nOTP 102\r\n11111 22222\r\n\r\n") << true;
+        QTest::newRow("no final break") << QByteArray("OTP 101\r\n12345") << true;
+        QTest::newRow("lone LF breaks lines") << QByteArray("A\nB\r\nC\n") << true;
+        QTest::newRow("lone LF first") << QByteArray("\nA") << true;
+        QTest::newRow("lone CR stays in its line") << QByteArray("11111 \r22222\r\n33333\r") << true;
+        QTest::newRow("CR before CR LF") << QByteArray("A\r\r\nB\r\r") << true;
+        QTest::newRow("LF CR") << QByteArray("A\n\rB\n\r") << true;
+        QTest::newRow("empty lines") << QByteArray("\r\n\r\n\nA\r\n\r\n\n") << true;
+        QTest::newRow("every byte") << QByteArray::fromStdString(allBytes()) << true;
+        static constexpr char highBytes[] = "\x00\x80\xFF\r\n\xA0\x85\xE9\x00";
+        QTest::newRow("NUL and high bytes") << QByteArray(highBytes, sizeof highBytes - 1) << true;
+        QTest::newRow("UTF-8 text") << QByteArray("\xC3\xA9T\xC3\xA9\r\nA\nB\rC") << false;
+        QTest::newRow("invalid UTF-8") << QByteArray("\xFF\xC3\r\n\xE2\x80") << false;
+        QTest::newRow("line and paragraph separators") << QByteArray("A\xE2\x80\xA8" "B\xE2\x80\xA9" "C\r\n") << false;
+        QTest::newRow("frame marks") << QByteArray("A\xEF\xB7\x90" "B\xEF\xB7\x91" "C") << false;
+        QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF" "A\r\n") << false;
+    }
+    void waitingTextAnswersAsTheDocument()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, bytes);
+        TPadMemo built;
+        built.SetByteText(bytes);
+        built.SetText(text.toStdString());
+        TPadMemo waiting;
+        waiting.SetByteText(bytes);
+        waiting.SetTextLater(std::make_shared<const std::string>(text.toStdString()));
+        QCOMPARE(model(waiting, bytes), model(built, bytes));
+        QVERIFY(waiting.TextIsDeferred());
+
+        // The document built later is the one built at once.
+        TPadMemo laidOut;
+        laidOut.SetByteText(bytes);
+        laidOut.SetTextLater(std::make_shared<const std::string>(text.toStdString()));
+        laidOut.ApplyDeferredText();
+        QVERIFY(!laidOut.TextIsDeferred());
+        QCOMPARE(laidOut.toPlainText(), built.toPlainText());
+        QCOMPARE(laidOut.document()->blockCount(), built.document()->blockCount());
+        QCOMPARE(model(laidOut, bytes), model(built, bytes));
+
+        for (const std::size_t count : {0, 1, 2}) {
+            built.DropFrontLines(count);
+            waiting.DropFrontLines(count);
+            QCOMPARE(model(waiting, bytes), model(built, bytes));
+        }
+
+        // A hidden view takes the waiting text as it is.
+        TPadMemo builtView;
+        builtView.SetByteText(bytes);
+        builtView.CopyFrom(built);
+        TPadMemo view;
+        view.SetByteText(bytes);
+        view.SetHoldsFileText(false);
+        view.CopyFrom(waiting);
+        QCOMPARE(model(view, bytes), model(builtView, bytes));
+        QVERIFY(view.TextIsDeferred());
+
+        std::vector<std::string> lines = waiting.Lines();
+        lines.push_back("X\rY");
+        lines.push_back("");
+        built.SetLines(lines);
+        waiting.SetLines(lines);
+        QCOMPARE(model(waiting, bytes), model(built, bytes));
+        built.DeleteLine(0);
+        waiting.DeleteLine(0);
+        QCOMPARE(model(waiting, bytes), model(built, bytes));
+        built.SetText(text.toStdString());
+        waiting.SetText(text.toStdString());
+        QCOMPARE(model(waiting, bytes), model(built, bytes));
+        QVERIFY(waiting.TextIsDeferred());
+
+        // A view that took the pad's text follows it by the same removal.
+        builtView.CopyFrom(built);
+        view.CopyFrom(waiting);
+        QCOMPARE(model(view, bytes), model(builtView, bytes));
+        QVERIFY(view.TextIsDeferred());
+        built.DropFrontLines(1);
+        waiting.DropFrontLines(1);
+        builtView.CopyFrom(built);
+        view.CopyFrom(waiting);
+        QCOMPARE(model(view, bytes), model(builtView, bytes));
+
+        // A cleared view no longer holds the pad's text: the next copy brings it back.
+        view.Clear();
+        builtView.Clear();
+        QCOMPARE(model(view, bytes), model(builtView, bytes));
+        view.CopyFrom(waiting);
+        builtView.CopyFrom(built);
+        QCOMPARE(model(view, bytes), model(builtView, bytes));
+
+        waiting.show();
+        QVERIFY(!waiting.TextIsDeferred());
+        QCOMPARE(waiting.toPlainText(), built.toPlainText());
+        QCOMPARE(model(waiting, bytes), model(built, bytes));
+        built.DropFrontLines(100);
+        waiting.DropFrontLines(100);
+        QCOMPARE(model(waiting, bytes), model(built, bytes));
+    }
+};
+
+QTEST_MAIN(PadMemoTest)
+#include "pad_memo_test.moc"
