@@ -35,7 +35,9 @@ void fillPad(ProgramFixture& program, int pages)
     const std::string pad = MakePad(1, pages);
     program.writeFile("OTP/sotpfile.txt", pad);
     OTPForm2->SendOTPRE1->SetText(pad);
-    Form1->DisplaySendOTPRE1->SetText(pad);
+    // As the pad window's close does: the view is a copy of the live pad, so that each page used later is dropped
+    // from both, as in the running program, instead of the view being laid out anew.
+    Form1->DisplaySendOTPRE1->CopyFrom(*OTPForm2->SendOTPRE1);
 }
 
 void BM_EncryptWindow(benchmark::State& state)
