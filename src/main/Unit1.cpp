@@ -359,6 +359,21 @@ void TForm1::savePadText(const TPadMemo& pad, std::size_t firstLine, const char*
         SavePadFile(ProgramFolder() + fileName, pad.TextFromLine(firstLine));
 }
 
+std::exception_ptr TForm1::saveUsedPages(const TPadMemo& pad, std::size_t usedLines, const char* fileName,
+                                         const std::function<void()>& restore)
+{
+    try {
+        savePadText(pad, usedLines, fileName);
+    } catch (const EPadSaveUnfinished&) {
+        // The pages are gone from the file all the same: the result goes out on them, and the error follows.
+        return std::current_exception();
+    } catch (...) {
+        restore();
+        throw;
+    }
+    return nullptr;
+}
+
 void TForm1::FormCloseQuery()
 {
     savePadFile(*DisplayReceiveOTPRE1, ReceivePadFileName);
@@ -585,16 +600,8 @@ void TForm1::EncryptEB1Click()
     const std::string cipherText = FormatCipherText(SubtractKey(code, key), header);
     // The used pages leave the file before the cipher text is shown anywhere: when that fails, nothing was
     // encrypted and the pages stay, in the file and in the pad.
-    std::exception_ptr unfinished;
-    try {
-        savePadText(*pad, usedLines, SendPadFileName);
-    } catch (const EPadSaveUnfinished&) {
-        // The pages are gone from the file all the same: the message goes out on them, and the error follows.
-        unfinished = std::current_exception();
-    } catch (...) {
-        Memo2->SetText(bottomText);
-        throw;
-    }
+    const std::exception_ptr unfinished =
+        saveUsedPages(*pad, usedLines, SendPadFileName, [&] { Memo2->SetText(bottomText); });
     pad->DropFrontLines(usedLines);
     Memo2->SetText(cipherText + "\r\n");
     DisplaySendOTPRE1->CopyFrom(*pad);
@@ -640,16 +647,10 @@ void TForm1::DecryptEB1Click()
     }
     const std::string plainDigits = AddKey(reading.digits, key);
     // As in encryption: the plain text shows only once its pages have left the file.
-    std::exception_ptr unfinished;
-    try {
-        savePadText(*pad, usedLines, ReceivePadFileName);
-    } catch (const EPadSaveUnfinished&) {
-        unfinished = std::current_exception();
-    } catch (...) {
+    const std::exception_ptr unfinished = saveUsedPages(*pad, usedLines, ReceivePadFileName, [&] {
         Memo1->SetText(topText);
         Memo2->SetText(bottomText);
-        throw;
-    }
+    });
     pad->DropFrontLines(usedLines);
     Memo1->SetText(DecodeOTPDigits(plainDigits));
     Memo2->Clear();

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <exception>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -117,6 +119,10 @@ private:
     void savePadFile(const TPadMemo& view, const char* fileName);
     /// Saves the pad's lines from firstLine on as its file when the pad holds its file's text.
     void savePadText(const TPadMemo& pad, std::size_t firstLine, const char* fileName);
+    /// Saves the pad without its used lines before any result shows. A failure before the new text was complete
+    /// runs restore and goes up; a later one is returned, to be raised once the result is shown.
+    std::exception_ptr saveUsedPages(const TPadMemo& pad, std::size_t usedLines, const char* fileName,
+                                     const std::function<void()>& restore);
     void handlePress(QFrame* handle, Qt::MouseButton button, bool& pressAttached);
     void handleRelease(QFrame* handle, Qt::MouseButton button, bool& pressAttached, void (TForm1::*transfer)());
 
