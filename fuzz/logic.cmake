@@ -5,6 +5,7 @@ add_library(otp_main_logic_fuzz STATIC
   ${PROJECT_SOURCE_DIR}/src/main/OTPCodec.cpp
   ${PROJECT_SOURCE_DIR}/src/main/OTPTextChecks.cpp
   ${PROJECT_SOURCE_DIR}/src/main/CipherText.cpp
+  ${PROJECT_SOURCE_DIR}/src/main/KeyPages.cpp
 )
 target_include_directories(otp_main_logic_fuzz PUBLIC ${PROJECT_SOURCE_DIR}/src/main)
 target_compile_options(otp_main_logic_fuzz PUBLIC -fsanitize=address,undefined -fno-sanitize-recover=undefined)
