@@ -103,6 +103,9 @@ TPadMemo* livePad(QWidget* parent, int left)
     auto* pad = new TPadMemo(parent);
     pad->setGeometry(left, 20, 122, 249);
     pad->setFont(Verdana(8));
+    // Like the pad views: no scroll bars, so a whole key line shows.
+    pad->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pad->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     SetColour(pad, QPalette::Text, kNavy);
     pad->setFocusPolicy(Qt::ClickFocus);
     pad->setEnabled(false);

@@ -3,6 +3,7 @@
 #include "ErrorRecorder.h"
 #include "GradientButton.h"
 #include "OTPunit3.h"
+#include "otpunit2.h"
 #include "PadMemo.h"
 #include "ProgramFixture.h"
 #include "Unit1.h"
@@ -32,6 +33,10 @@ QPlainTextEdit* textArea(const QString& name)
         return Form1->DisplaySendOTPRE1;
     if (name == QLatin1String("receive pad view"))
         return Form1->DisplayReceiveOTPRE1;
+    if (name == QLatin1String("live send pad"))
+        return OTPForm2->SendOTPRE1;
+    if (name == QLatin1String("live receive pad"))
+        return OTPForm2->ReceiveOTPRE1;
     return OTPForm3->Memo1;
 }
 
@@ -99,6 +104,8 @@ private slots:
         QTest::addColumn<bool>("allLines");
         QTest::newRow("send pad view") << QStringLiteral("send pad view") << false;
         QTest::newRow("receive pad view") << QStringLiteral("receive pad view") << false;
+        QTest::newRow("live send pad") << QStringLiteral("live send pad") << false;
+        QTest::newRow("live receive pad") << QStringLiteral("live receive pad") << false;
         QTest::newRow("manual method example, 471 x 252") << QStringLiteral("manual method example") << true;
     }
     void textAreasShowTheirLinesWhole()
@@ -109,6 +116,10 @@ private slots:
         if (auto* view = qobject_cast<TPadMemo*>(memo)) {
             // The widest key line there is: eleven digit-wide groups would be wider still, but a line has four.
             view->SetText("OTP 101\r\n12345 67890 12345 67890\r\n" + MakePad(102, 30));
+            if (view->window() == OTPForm2) {
+                OTPForm2->show();
+                QVERIFY(QTest::qWaitForWindowExposed(OTPForm2));
+            }
         } else {
             OTPForm3->show();
         }
