@@ -254,8 +254,30 @@ void writeThenRename(const std::string& part, std::string_view text, const std::
 
 } // namespace
 
+namespace {
+
+/// Puts a complete new text left by an interrupted or failed save in the pad's place: the old file is wiped first.
+/// False when there is none.
+bool finishSave(const std::string& path)
+{
+    const std::string done = PadDonePath(path);
+    struct stat info {};
+    if (::lstat(done.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    if (regularFileExists(path))
+        WipeFile(path);
+    renameFile(done, path);
+    syncFolder(path);
+    return true;
+}
+
+} // namespace
+
 void SavePadFile(const std::string& path, std::string_view text)
 {
+    // A save that failed after its text was complete left that text beside the pad: it takes the pad's place
+    // first, so that it is wiped like any old text before the new one replaces it.
+    finishSave(path);
     const bool oldFile = regularFileExists(path);
     const std::string done = PadDonePath(path);
     writeThenRename(PadPartPath(path), text, done);
@@ -281,18 +303,8 @@ void ReplaceFile(const std::string& path, std::string_view text)
 
 void RecoverPadFile(const std::string& path)
 {
-    const std::string done = PadDonePath(path);
-    struct stat info {};
-    if (::lstat(done.c_str(), &info) == 0) {
-        if (S_ISREG(info.st_mode)) {
-            if (regularFileExists(path))
-                WipeFile(path);
-            renameFile(done, path);
-            syncFolder(path);
-        } else {
-            DiscardFile(done);
-        }
-    }
+    if (!finishSave(path))
+        DiscardFile(PadDonePath(path));  // a link or the like in its place: never followed
     DiscardFile(PadPartPath(path));
     DiscardFile(PadRawPath(path));
 }

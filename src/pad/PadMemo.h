@@ -55,5 +55,6 @@ private:
 /// From here until EndSharedPadReads, each pad file is read once: every fill from it gets that read's text, or
 /// its failure again, and a memo that already holds that text keeps it as laid out (the start-up fills).
 void BeginSharedPadReads();
-/// Forgets the shared reads, wiping their texts.
+/// Forgets the shared reads. A text is wiped when its last holder lets it go: the memos that took it keep it until
+/// their text is replaced (lines dropped from the front of a hidden live pad stay in it until then).
 void EndSharedPadReads();

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+// What the key taking means (which pages, which digits, when a pad runs short) is pinned by the cipher text
+// tests' own table. Here: the in-place form reads no line past the pages it takes, and the line-list form built
+// on it removes exactly the lines counted off.
+
 namespace {
 
 using Pad = std::vector<std::string>;

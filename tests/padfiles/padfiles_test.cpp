@@ -404,6 +404,45 @@ TEST(CrashSafeSave, AKillAtEveryStepLeavesTheWholeOldOrNewTextAfterRecovery)
     }
 }
 
+TEST(CrashSafeSave, AnEarlierUnfinishedSaveIsFinishedAndWipedFirst)
+{
+    char pattern[64];
+    std::snprintf(pattern, sizeof pattern, "%s/padcrash-XXXXXX", crashFolderBase().c_str());
+    const std::string folder = ::mkdtemp(pattern);
+    const std::string path = folder + "/sotpfile.txt";
+    // A save failed at its wipe: the pad is half 0xFF, its complete new text waits beside it.
+    const std::string waiting = "OTP 102\r\n12345 67890 12345 67890\r\n";
+    const std::string newText = "OTP 103\r\n98765 43210 98765 43210\r\n";
+    const auto reset = [&] {
+        writeBytes(path, std::string(20, '\xff') + "OTP 101\r\n");
+        writeBytes(PadDonePath(path), waiting);
+    };
+    const auto save = [&] { SavePadFile(path, newText); };
+    reset();
+    std::vector<std::string> wiped;
+    SetWipePassObserver([&](int pass, const std::string& file) {
+        if (pass == 70)
+            wiped.push_back(file);
+    });
+    save();
+    SetWipePassObserver({});
+    // The waiting text became the pad and was wiped in its turn, like any old text.
+    EXPECT_EQ((std::vector<std::string>{path, path}), wiped);
+    EXPECT_EQ(newText, readBytes(path));
+    EXPECT_FALSE(fs::exists(PadDonePath(path)));
+
+    reset();
+    const int steps = countSteps(save);
+    const CrashCase c{"unfinished earlier save", waiting};
+    for (int step = 1; step <= steps; ++step) {
+        reset();
+        ASSERT_TRUE(runKilledAfterStep(save, step)) << step;
+        RecoverPadFile(path);
+        expectWholeOldOrNew(path, c, newText, step);
+    }
+    fs::remove_all(folder);
+}
+
 TEST(CrashSafeSave, TheSettingsFileIsReplacedInOneStep)
 {
     char pattern[64];

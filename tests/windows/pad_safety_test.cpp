@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -256,9 +257,18 @@ private slots:
         } else {
             QCOMPARE(Form1->Memo1->Text(), std::string("MEET AT NOON."));
         }
-        program.stop();
-        RecoverPadFile(path);
+        // The next save (here the close) first puts the waiting text in place and wipes it like any old text.
+        std::vector<std::string> wiped;
+        SetWipePassObserver([&](int pass, const std::string& file) {
+            if (pass == 70)
+                wiped.push_back(file);
+        });
+        QVERIFY(Form1->close());
+        SetWipePassObserver({});
+        QCOMPARE(errors.messages.size(), size_t(1));
+        QCOMPARE(std::count(wiped.begin(), wiped.end(), path), 2);
         QCOMPARE(program.readFile(encrypt ? kSend : kReceive), pages(pad, 1, 2));
+        QVERIFY(!fs::exists(PadDonePath(path)));
     }
 
     void crashAtAnyStepLeavesWholePadsAfterRecovery_data()
