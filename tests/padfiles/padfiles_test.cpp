@@ -301,10 +301,13 @@ TEST(PadSettingsFile, ANonRegularSettingsFileIsIgnoredAndNeverWritten)
 // A crash at any instant of a save, and again at any instant of the recovery after it: once recovered, the pad
 // holds its whole old or its whole new text, and nothing is left beside it.
 
-/// Where the crashes are simulated: in memory when the machine has it, so that thousands of syncs stay cheap.
-std::string crashFolderBase()
+/// A new folder where the crashes are simulated: in memory when the machine has it, so that thousands of syncs
+/// stay cheap.
+std::string makeCrashFolder()
 {
-    return fs::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+    char pattern[64];
+    std::snprintf(pattern, sizeof pattern, "%s/padcrash-XXXXXX", fs::is_directory("/dev/shm") ? "/dev/shm" : "/tmp");
+    return ::mkdtemp(pattern);
 }
 
 /// Runs the action in a child process that dies (as by a kill) right after the file layer's step number stopAt;
@@ -364,9 +367,7 @@ TEST(CrashSafeSave, AKillAtEveryStepLeavesTheWholeOldOrNewTextAfterRecovery)
         {"no pad file yet", std::nullopt},
     };
     for (const CrashCase& c : cases) {
-        char pattern[64];
-        std::snprintf(pattern, sizeof pattern, "%s/padcrash-XXXXXX", crashFolderBase().c_str());
-        const std::string folder = ::mkdtemp(pattern);
+        const std::string folder = makeCrashFolder();
         const std::string path = folder + "/sotpfile.txt";
         const auto reset = [&] {
             for (const std::string& p : {path, PadPartPath(path), PadDonePath(path)})
@@ -406,9 +407,7 @@ TEST(CrashSafeSave, AKillAtEveryStepLeavesTheWholeOldOrNewTextAfterRecovery)
 
 TEST(CrashSafeSave, AnEarlierUnfinishedSaveIsFinishedAndWipedFirst)
 {
-    char pattern[64];
-    std::snprintf(pattern, sizeof pattern, "%s/padcrash-XXXXXX", crashFolderBase().c_str());
-    const std::string folder = ::mkdtemp(pattern);
+    const std::string folder = makeCrashFolder();
     const std::string path = folder + "/sotpfile.txt";
     // A save failed at its wipe: the pad is half 0xFF, its complete new text waits beside it.
     const std::string waiting = "OTP 102\r\n12345 67890 12345 67890\r\n";
@@ -445,9 +444,7 @@ TEST(CrashSafeSave, AnEarlierUnfinishedSaveIsFinishedAndWipedFirst)
 
 TEST(CrashSafeSave, TheSettingsFileIsReplacedInOneStep)
 {
-    char pattern[64];
-    std::snprintf(pattern, sizeof pattern, "%s/settingscrash-XXXXXX", crashFolderBase().c_str());
-    const std::string folder = ::mkdtemp(pattern);
+    const std::string folder = makeCrashFolder();
     const std::string path = folder + "/otp-encryption.ini";
     PadSettingsValues stored;
     stored.ScramblePattern1_Text = "1,2;3,4";
