@@ -329,11 +329,15 @@ private slots:
         QVERIFY(!QGuiApplication::quitOnLastWindowClosed());
         QSignalSpy closed(Form1, &TForm1::Closed);
         // While the manual-method window is shown the main window is hidden: no window but that one is visible.
-        QTimer::singleShot(0, [] {
-            QVERIFY(!Form1->isVisible());
+        // The check is made after the window has closed, so that a failure cannot leave it waiting.
+        bool hiddenMeanwhile = false;
+        QObject whileShown;
+        QTimer::singleShot(0, &whileShown, [&hiddenMeanwhile] {
+            hiddenMeanwhile = !Form1->isVisible();
             OTPForm3->close();
         });
         Form1->Station1SB->click();
+        QVERIFY(hiddenMeanwhile);
         QVERIFY(Form1->isVisible());
         QCOMPARE(closed.count(), 0);
         QVERIFY(Form1->close());
