@@ -6,4 +6,4 @@ bash scripts/deps.sh
 build=${OTP_TEST_BUILD:-build-test}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DOTP_WERROR=ON -DOTP_BUILD_BENCH=ON "$@"
 cmake --build "$build"
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$(nproc)"
