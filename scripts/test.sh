@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything with warnings as errors and runs all tests (window tests offscreen, the transfer in Xvfb).
+# Builds everything with warnings as errors and runs all tests (window tests offscreen; the transfer and the pad
+# window's screen during creation in an Xvfb of their own).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
