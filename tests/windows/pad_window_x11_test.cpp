@@ -1,8 +1,9 @@
 // Pad creation on an X server of the test's own (Xvfb, no window manager, no compositor): what the screen shows of
 // the pad window while the generator runs. Nothing repaints during the run, so only what was painted before it
 // counts.
-#include "MsgBxDlgUnit1.h"
 #include "GradientButton.h"
+#include "MsgBxDlgUnit1.h"
+#include "PanelShot.h"
 #include "ProcessRunner.h"
 #include "ProgramFixture.h"
 #include "Unit1.h"
@@ -21,6 +22,7 @@
 
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -44,20 +46,6 @@ int navyRows(const QImage& shot, const QRect& area)
         rows += navy ? 1 : 0;
     }
     return rows;
-}
-
-/// Whether the shot shows the standby panel: red with its yellow caption.
-bool showsStandbyPanel(const QImage& shot)
-{
-    if (shot.isNull() || QColor(shot.pixel(2, 2)) != QColor(Qt::red))
-        return false;
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x) {
-            const QColor c(shot.pixel(x, y));
-            if (c.red() > 200 && c.green() > 200 && c.blue() < 80)
-                return true;
-        }
-    return false;
 }
 
 /// Looks at the screen when the generator is started, then writes one raw page line as a generator would.
@@ -134,7 +122,7 @@ private slots:
         QCOMPARE(generator.runs, 2);
         QVERIFY2(boxOverWindow.width() >= 100, "the question box did not stand over the pad window");
         QVERIFY2(boxFrameRows >= 2, "the question box never showed on the screen");
-        QVERIFY(showsStandbyPanel(generator.panel));
+        QVERIFY(ShowsRedPanelWithYellowCaption(generator.panel));
         QCOMPARE(navyRows(generator.window, boxOverWindow), 0);
     }
 };
