@@ -14,13 +14,30 @@ minimal=$build/bench/startup_minimal
 base=/dev/shm
 [ -d "$base" ] && [ -w "$base" ] || base=${TMPDIR:-/tmp}
 work=$(mktemp -d "$base/otp-startup.XXXXXX")
-display=:$((90 + RANDOM % 400))
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display itself and writes its number once it takes connections.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>"$work/xvfb.log" &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
-export DISPLAY=$display
+for _ in $(seq 200); do
+    grep -qx '[0-9][0-9]*' "$work/display" && break
+    kill -0 "$xvfb" 2>/dev/null || break
+    sleep 0.1
+done
+if ! grep -qx '[0-9][0-9]*' "$work/display"; then
+    if kill -0 "$xvfb" 2>/dev/null; then
+        echo "startup.sh: Xvfb did not take connections within 20 seconds" >&2
+    else
+        echo "startup.sh: Xvfb did not start:" >&2
+        cat "$work/xvfb.log" >&2
+    fi
+    exit 1
+fi
+export DISPLAY=:$(cat "$work/display")
 export XDG_RUNTIME_DIR=$work/run && mkdir -m 700 "$XDG_RUNTIME_DIR"
-for _ in $(seq 200); do "$probe" --ready 2>/dev/null && break; sleep 0.05; done
+if ! "$probe" --ready; then
+    echo "startup.sh: Xvfb on $DISPLAY takes no connections" >&2
+    exit 1
+fi
 
 folder() { # folder pages
     mkdir -p "$1/OTP" && cp -r "$build/program/Help" "$build/program/System" "$1/"

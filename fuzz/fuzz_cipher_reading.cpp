@@ -2,6 +2,7 @@
 // the indicator ends the trimmed text, and the page part begins the indicator.
 #include "CipherText.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -31,9 +32,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     if (reading.digits.size() > trimmed.size())
         std::abort();
+    // A longer indicator is read only where the text ends in that many digits; otherwise the last five.
+    if (reading.indicator.size() != std::min(trimmed.size(), length)
+        && (length <= 5 || reading.indicator.size() != std::min<std::size_t>(trimmed.size(), 5)))
+        std::abort();
     // A text of whole pages and an indicator gives whole pages of digits.
-    if (trimmed.find_first_of(" \r") == std::string::npos && trimmed.size() > length
-        && (trimmed.size() - length) % 100 == 0 && reading.digits.size() % 100 != 0)
+    const std::size_t read = reading.indicator.size();
+    if (trimmed.find_first_of(" \r") == std::string::npos && trimmed.size() > read
+        && (trimmed.size() - read) % 100 == 0 && reading.digits.size() % 100 != 0)
         std::abort();
 
     // Matching never fails on what was read.

@@ -16,6 +16,7 @@ namespace {
 
 constexpr std::size_t GroupSize = 5;
 constexpr std::size_t DigitsPerLine = 55;
+constexpr std::size_t ShortestIndicator = 5;  // "%.3d" and "00"
 
 /// Key taking on a line list: the pages are counted off in place and removed at the end, so a pad that runs short
 /// stays whole.
@@ -157,12 +158,11 @@ std::string TrimControls(std::string_view text)
 
 std::size_t IndicatorLength(std::string_view header)
 {
-    constexpr std::size_t Shortest = 5;
     const std::string_view page = headerPage(header);
     if (page.empty())
-        return Shortest;
+        return ShortestIndicator;
     // Encryption writes the page number with "%.3d" and appends "00".
-    return std::max(Shortest, significantDigits(page).size() + 2);
+    return std::max(ShortestIndicator, significantDigits(page).size() + 2);
 }
 
 CipherReading ReadCipherText(std::string_view joinedText, std::size_t indicatorLength)
@@ -176,7 +176,12 @@ CipherReading ReadCipherText(std::string_view joinedText, std::size_t indicatorL
             cleaned += c;
 
     assert(indicatorLength > 2);
-    const std::size_t length = indicatorLength;
+    std::size_t length = indicatorLength;
+    // Against a page from 1000 on, a text that does not end in the six digits of such a page names its page in
+    // five: it was made from a page below 1000, and the blank or line end before its indicator is no part of it.
+    if (length > ShortestIndicator
+        && (trimmed.size() < length || !IsAllDigits(std::string_view(trimmed).substr(trimmed.size() - length))))
+        length = ShortestIndicator;
     CipherReading reading;
     reading.indicator = trimmed.substr(trimmed.size() > length ? trimmed.size() - length : 0);
     reading.pagePart = reading.indicator.substr(0, length - 2);

@@ -42,8 +42,9 @@ struct CipherReading {
 std::size_t IndicatorLength(std::string_view header);
 
 /// Reads a cipher text whose CR LF pairs are removed: the indicator is the last indicatorLength characters of the text
-/// trimmed of characters 0 to 32 (its first indicatorLength - 2 the page part), the digits are the rest without CRs
-/// and blanks. indicatorLength is at least 3.
+/// trimmed of characters 0 to 32, or its last five when indicatorLength is longer and those are not all digits (its
+/// first characters but two the page part); the digits are the rest without CRs and blanks. indicatorLength is at
+/// least 3.
 CipherReading ReadCipherText(std::string_view joinedText, std::size_t indicatorLength);
 
 /// Whether the pad header ("OTP " and a page number, trailing blanks ignored) names the page of the indicator.

@@ -20,7 +20,9 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QEvent>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -420,7 +422,10 @@ void TOTPForm2::CancelOTP11Click()
 bool TOTPForm2::CreatePadFiles()
 {
     Panel1->show();
-    Panel1->repaint();
+    // Nothing paints until creation ends: the place the question box has just left is painted now, from the
+    // pending messages, or its image stays on the window. Input waits, so no click acts before creation starts.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    repaint();
     setEnabled(false);
 
     std::optional<Failure> failure;

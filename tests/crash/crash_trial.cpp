@@ -27,6 +27,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -37,12 +39,14 @@
 #include <map>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -135,50 +139,140 @@ int runChild(const std::string& scenario, const std::string& folder, int pages)
 
 // ---- The parent: trials.
 
-struct Child {
-    pid_t pid = -1;
-    FILE* out = nullptr;
+using Clock = std::chrono::steady_clock;
+
+// Every wait on a child is bounded: a child that hangs or dies early ends the trial with a failure.
+constexpr std::chrono::seconds kStartLimit(60);    // from the start to its first line
+constexpr std::chrono::seconds kActionLimit(600);  // an uncut close, encryption or creation of 999-page pads
+constexpr std::chrono::seconds kEndLimit(30);      // from the kill to the end of its output and its exit
+
+std::string seconds(std::chrono::seconds limit)
+{
+    return std::to_string(limit.count()) + " s";
+}
+
+/// A run of the program in a child process, its standard output read line by line. A child still running when
+/// this ends is killed.
+class Child {
+public:
+    enum class Output { Line, Ended, TimedOut };
+
+    Child(const std::string& self, const std::string& scenario, const std::string& folder, int pages)
+    {
+        int pipeEnds[2];
+        if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
+            throw std::runtime_error("pipe");
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::dup2(pipeEnds[1], STDOUT_FILENO);
+            const std::string pageText = std::to_string(pages);
+            ::execl(self.c_str(), self.c_str(), "--child", scenario.c_str(), folder.c_str(), pageText.c_str(),
+                    nullptr);
+            ::_exit(127);
+        }
+        ::close(pipeEnds[1]);
+        m_out = pipeEnds[0];
+        if (m_pid < 0) {
+            ::close(m_out);
+            m_out = -1;
+            throw std::runtime_error("fork");
+        }
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    ~Child()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        closeOutput();
+    }
+
+    void kill() { ::kill(m_pid, SIGKILL); }
+
+    /// The next line the child writes, waiting until the deadline at most.
+    Output nextLine(std::string& line, Clock::time_point deadline)
+    {
+        for (;;) {
+            const std::size_t end = m_pending.find('\n');
+            if (end != std::string::npos || (m_out < 0 && !m_pending.empty())) {
+                line = m_pending.substr(0, end);
+                m_pending.erase(0, end == std::string::npos ? end : end + 1);
+                while (!line.empty() && line.back() == '\r')
+                    line.pop_back();
+                return Output::Line;
+            }
+            if (m_out < 0)
+                return Output::Ended;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            if (left.count() <= 0)
+                return Output::TimedOut;
+            pollfd p{m_out, POLLIN, 0};
+            const int ready = ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 60000)));
+            if (ready == 0 || (ready < 0 && errno == EINTR))
+                continue;
+            char buffer[256];
+            const ssize_t n = ready < 0 ? -1 : ::read(m_out, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                closeOutput();
+            else
+                m_pending.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+
+    /// Waits for the child's exit until the deadline; false when it had to be killed.
+    bool wait(Clock::time_point deadline)
+    {
+        closeOutput();
+        for (;;) {
+            const pid_t ended = ::waitpid(m_pid, nullptr, WNOHANG);
+            if (ended == m_pid || (ended < 0 && errno != EINTR)) {
+                m_pid = -1;
+                return true;
+            }
+            if (Clock::now() >= deadline) {
+                ::kill(m_pid, SIGKILL);
+                ::waitpid(m_pid, nullptr, 0);
+                m_pid = -1;
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
+private:
+    void closeOutput()
+    {
+        if (m_out >= 0)
+            ::close(m_out);
+        m_out = -1;
+    }
+
+    pid_t m_pid = -1;
+    int m_out = -1;
+    std::string m_pending;
 };
 
-Child startChild(const std::string& self, const std::string& scenario, const std::string& folder, int pages)
+/// Reads lines until the awaited one; a child that ends first, or takes longer than the limit, fails the run.
+void await(Child& child, const std::string& awaited, const std::string& run, std::chrono::seconds limit)
 {
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0)
-        throw std::runtime_error("pipe");
-    Child child;
-    child.pid = ::fork();
-    if (child.pid == 0) {
-        ::dup2(pipeEnds[1], STDOUT_FILENO);
-        ::close(pipeEnds[0]);
-        ::close(pipeEnds[1]);
-        const std::string pageText = std::to_string(pages);
-        ::execl(self.c_str(), self.c_str(), "--child", scenario.c_str(), folder.c_str(), pageText.c_str(), nullptr);
-        ::_exit(127);
+    const Clock::time_point deadline = Clock::now() + limit;
+    std::string line;
+    for (;;) {
+        switch (child.nextLine(line, deadline)) {
+        case Child::Output::Line:
+            if (line == awaited)
+                return;
+            break;
+        case Child::Output::Ended:
+            throw std::runtime_error(run + ": the program ended before it said " + awaited);
+        case Child::Output::TimedOut:
+            throw std::runtime_error(run + ": the program did not say " + awaited + " within " + seconds(limit));
+        }
     }
-    ::close(pipeEnds[1]);
-    child.out = ::fdopen(pipeEnds[0], "r");
-    return child;
-}
-
-std::string nextLine(FILE* out)
-{
-    char line[256];
-    if (!std::fgets(line, sizeof line, out))
-        return {};
-    std::string text(line);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-        text.pop_back();
-    return text;
-}
-
-int waitChild(Child& child)
-{
-    int status = 0;
-    ::waitpid(child.pid, &status, 0);
-    if (child.out)
-        std::fclose(child.out);
-    child.out = nullptr;
-    return status;
 }
 
 /// Processes whose program is the trial folder's generator.
@@ -235,14 +329,14 @@ public:
     std::chrono::microseconds calibrate(const std::string& scenario, Pads& fresh)
     {
         const std::string folder = makeFolder(0);
-        Child child = startChild(m_self, scenario, folder, m_pages);
-        if (nextLine(child.out) != "ready")
-            throw std::runtime_error(scenario + ": the program did not start");
-        const auto start = std::chrono::steady_clock::now();
-        while (nextLine(child.out) != "done") {
-        }
-        const auto took = std::chrono::steady_clock::now() - start;
-        waitChild(child);
+        const std::string run = scenario + " uncut run";
+        Child child(m_self, scenario, folder, m_pages);
+        await(child, "ready", run, kStartLimit);
+        const auto start = Clock::now();
+        await(child, "done", run, kActionLimit);
+        const auto took = Clock::now() - start;
+        if (!child.wait(Clock::now() + kEndLimit))
+            throw std::runtime_error(run + ": the program did not end within " + seconds(kEndLimit));
         fresh = {readFile(folder + kSend), readFile(folder + kReceive)};
         return std::chrono::duration_cast<std::chrono::microseconds>(took);
     }
@@ -259,18 +353,24 @@ public:
         int violations = 0;
         for (int trial = 1; trial <= trials; ++trial) {
             const std::string folder = makeFolder(trial);
-            Child child = startChild(m_self, scenario, folder, m_pages);
-            if (nextLine(child.out) != "ready")
-                throw std::runtime_error(scenario + ": the program did not start");
+            const std::string run = scenario + " trial " + std::to_string(trial);
+            Child child(m_self, scenario, folder, m_pages);
+            await(child, "ready", run, kStartLimit);
             const long long wait = delay(m_random);
             std::this_thread::sleep_for(std::chrono::microseconds(wait));
-            ::kill(child.pid, SIGKILL);
-            bool shown = false;
-            for (std::string line = nextLine(child.out); !line.empty(); line = nextLine(child.out))
-                shown = shown || line == "shown";
-            waitChild(child);
-
+            child.kill();
             std::vector<std::string> faults;
+            bool shown = false;
+            const Clock::time_point killed = Clock::now();
+            std::string line;
+            Child::Output output;
+            while ((output = child.nextLine(line, killed + kEndLimit)) == Child::Output::Line)
+                shown = shown || line == "shown";
+            if (output == Child::Output::TimedOut)
+                faults.push_back("its output stayed open " + seconds(kEndLimit) + " after the kill");
+            if (!child.wait(killed + kEndLimit))
+                faults.push_back("it did not end " + seconds(kEndLimit) + " after the kill");
+
             // The generator dies with the program that started it.
             const std::string generator = folder + "OTP/otp.exe";
             int survivors = generatorsRunning(generator);
@@ -291,11 +391,22 @@ public:
                 }
             }
 
-            Child again = startChild(m_self, "start", folder, m_pages);
-            const std::string started = nextLine(again.out);
-            waitChild(again);
-            if (started != "errors 0")
-                faults.push_back("the next start reported: " + started);
+            Child again(m_self, "start", folder, m_pages);
+            std::string started;
+            switch (again.nextLine(started, Clock::now() + kStartLimit)) {
+            case Child::Output::Line:
+                if (started != "errors 0")
+                    faults.push_back("the next start reported: " + started);
+                break;
+            case Child::Output::Ended:
+                faults.push_back("the next start ended without a report");
+                break;
+            case Child::Output::TimedOut:
+                faults.push_back("the next start did not report within " + seconds(kStartLimit));
+                break;
+            }
+            if (!again.wait(Clock::now() + kEndLimit))
+                faults.push_back("the next start did not end within " + seconds(kEndLimit));
 
             const Pads now{readFile(folder + kSend), readFile(folder + kReceive)};
             const auto state = [](const std::string& text, const std::string& old, const std::string& fresh) {

@@ -360,7 +360,10 @@ TEST(CipherText, ReadingEdgeCases)
         {"letter among the digits stays", 5, "12A45 12300", "12300", "123", "12A45"},
         {"lone LF stays", 5, "12\n45 12300", "12300", "123", "12\n45"},
         {"inner tab stays", 5, "12\t45 12300", "12300", "123", "12\t45"},
-        {"blank inside a six-character indicator", 6, "12345 12300", " 12300", " 123", "1234"},
+        {"six characters over a blank: the last five", 6, "12345 12300", "12300", "123", "12345"},
+        {"six characters over a line end: the last five", 6, "12345 \r12300", "12300", "123", "12345"},
+        {"six digits after a blank stay six", 6, "12345 100100", "100100", "1001", "12345"},
+        {"five characters against six", 6, "12300", "12300", "123", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -414,7 +417,15 @@ TEST(CipherText, MalformedCipherTextsReadAgainstTheCurrentPage)
         {"106 characters: one stray digit, page 999", "OTP 999", hundred + "7" + "99900", "999", true, 101},
         {"6 characters, page 999", "OTP 999", "099900", "999", true, 1},
         {"6 characters of page 1000 against page 999", "OTP 999", "100000", "000", false, 1},
-        {"page 999 text against page 1000", "OTP 1000", FormatCipherText(hundred, "OTP 999"), " 999", false, 99},
+        {"page 999 text against page 1000", "OTP 1000", FormatCipherText(hundred, "OTP 999"), "999", false, 100},
+        {"five-digit text against page 1001", "OTP 1001", "12345 67890 10100", "101", false, 10},
+        {"five-digit text against page 1000", "OTP 1000", "12345 67890 10100", "101", false, 10},
+        {"five-digit text of page 101 laid out, page 1001", "OTP 1001", FormatCipherText(hundred, "OTP 101"), "101",
+         false, 100},
+        {"six-digit text against page 1001", "OTP 1001", "12345 67890 100100", "1001", true, 10},
+        {"letter in a six-digit indicator, page 1001", "OTP 1001", "12345 67890 1A0100", "A01", false, 11},
+        {"stray letter after a six-digit indicator, page 1001", "OTP 1001", "12345 100100X", "010", false, 7},
+        {"five-digit indicator only, page 1001", "OTP 1001", "10100", "101", false, 0},
         {"page 1000", "OTP 1000", FormatCipherText(hundred, "OTP 1000"), "1000", true, 100},
         {"6 characters, page 1000: indicator only", "OTP 1000", "100000", "1000", true, 0},
         {"107 characters: one stray digit, page 1000", "OTP 1000", hundred + "3" + "100000", "1000", true, 101},

@@ -1,5 +1,5 @@
-// The windows as laid out: the specified places and sizes hold their text with the free fonts the program maps
-// the specified ones to, and the main window's handles, buttons and hints look as they should.
+// The windows as laid out: the windows' places and sizes hold their text with the free fonts the program maps
+// their fonts to, and the main window's handles, buttons and hints look as they should.
 #include "ErrorRecorder.h"
 #include "GradientButton.h"
 #include "OTPunit3.h"
@@ -82,14 +82,14 @@ private slots:
     }
     void cleanup() { m_program.reset(); }
 
-    void theSpecifiedFontsAreTheFreeOnes_data()
+    void theWindowFontsAreTheFreeOnes_data()
     {
         QTest::addColumn<QString>("family");
         QTest::addColumn<QString>("freeFamily");
         QTest::newRow("Verdana") << QStringLiteral("Verdana") << QStringLiteral("DejaVu Sans");
         QTest::newRow("Courier New") << QStringLiteral("Courier New") << QStringLiteral("Liberation Mono");
     }
-    void theSpecifiedFontsAreTheFreeOnes()
+    void theWindowFontsAreTheFreeOnes()
     {
         QFETCH(QString, family);
         QFETCH(QString, freeFamily);

@@ -6,6 +6,7 @@
 #include "MsgBxDlgUnit1.h"
 #include "PadFile.h"
 #include "PadMemo.h"
+#include "PanelShot.h"
 #include "ProgramFixture.h"
 #include "Unit1.h"
 #include "OTPunit3.h"
@@ -40,18 +41,10 @@ struct CloseObservation {
 bool closingPanelOnScreen()
 {
     const QRect panel = Form1->Panel1->geometry();
-    const QImage shot = QGuiApplication::primaryScreen()
-                            ->grabWindow(Form1->winId(), panel.x(), panel.y(), panel.width(), panel.height())
-                            .toImage();
-    if (shot.isNull() || QColor(shot.pixel(2, 2)) != QColor(Qt::red))
-        return false;
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x) {
-            const QColor c(shot.pixel(x, y));
-            if (c.red() > 200 && c.green() > 200 && c.blue() < 80)
-                return true;
-        }
-    return false;
+    return ShowsRedPanelWithYellowCaption(
+        QGuiApplication::primaryScreen()
+            ->grabWindow(Form1->winId(), panel.x(), panel.y(), panel.width(), panel.height())
+            .toImage());
 }
 
 /// Records, at the first pass of each wipe, which file it is and what the window shows meanwhile.
@@ -329,11 +322,15 @@ private slots:
         QVERIFY(!QGuiApplication::quitOnLastWindowClosed());
         QSignalSpy closed(Form1, &TForm1::Closed);
         // While the manual-method window is shown the main window is hidden: no window but that one is visible.
-        QTimer::singleShot(0, [] {
-            QVERIFY(!Form1->isVisible());
+        // The check is made after the window has closed, so that a failure cannot leave it waiting.
+        bool hiddenMeanwhile = false;
+        QObject whileShown;
+        QTimer::singleShot(0, &whileShown, [&hiddenMeanwhile] {
+            hiddenMeanwhile = !Form1->isVisible();
             OTPForm3->close();
         });
         Form1->Station1SB->click();
+        QVERIFY(hiddenMeanwhile);
         QVERIFY(Form1->isVisible());
         QCOMPARE(closed.count(), 0);
         QVERIFY(Form1->close());

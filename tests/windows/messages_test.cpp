@@ -203,28 +203,34 @@ private slots:
         QTest::addColumn<QByteArray>("error");
         QTest::addColumn<QByteArray>("memo1After");
         QTest::addColumn<QByteArray>("memo2After");
+        QTest::addColumn<int>("firstPage");
         const QString clearTop = QStringLiteral("C*Clear top window?");
         const QByteArray twoHundred(200, '1');
         QTest::newRow("nothing to decrypt")
             << QByteArray(" \r\n") << 1 << QStringList{QStringLiteral("C>No OTP data to decrypt in bottom window!")}
-            << QByteArray() << QByteArray("X") << QByteArray(" \r\n");
+            << QByteArray() << QByteArray("X") << QByteArray(" \r\n") << 123;
         QTest::newRow("top window kept") << QByteArray("12300") << 2 << QStringList{clearTop} << QByteArray()
-                                         << QByteArray("X") << QByteArray("12300");
+                                         << QByteArray("X") << QByteArray("12300") << 123;
         QTest::newRow("other page")
             << QByteArray("11111 \r\n12400") << 1
             << QStringList{clearTop, QStringLiteral("OTP 124 key for this message not found or out of sequence.")}
-            << QByteArray() << QByteArray() << QByteArray("11111 12400");
+            << QByteArray() << QByteArray() << QByteArray("11111 12400") << 123;
         QTest::newRow("indicator not a number")
             << QByteArray("1A300") << 1
             << QStringList{clearTop, QStringLiteral("OTP ??? key for this message not found or out of sequence.")}
-            << QByteArray() << QByteArray() << QByteArray("1A300");
+            << QByteArray() << QByteArray() << QByteArray("1A300") << 123;
         QTest::newRow("pad too short: the last page is never used")
             << twoHundred + "12300" << 1
             << QStringList{clearTop, QStringLiteral("OTP - not enough numbers.  Note able to decrypt message.")}
-            << QByteArray() << QByteArray() << twoHundred;
+            << QByteArray() << QByteArray() << twoHundred << 123;
         QTest::newRow("letter among the digits")
             << QByteArray(99, '1') + "A12300" << 1 << QStringList{clearTop}
-            << QByteArray("\"A\" is an invalid integer") << QByteArray() << QByteArray(99, '1') + "A";
+            << QByteArray("\"A\" is an invalid integer") << QByteArray() << QByteArray(99, '1') + "A" << 123;
+        // A text made from a page below 1000 names its page also against a pad past page 999.
+        QTest::newRow("five-digit indicator against page 1001")
+            << QByteArray("12345 67890 10100") << 1
+            << QStringList{clearTop, QStringLiteral("OTP 101 key for this message not found or out of sequence.")}
+            << QByteArray() << QByteArray() << QByteArray("12345 67890 10100") << 1001;
     }
     void decryptionStops()
     {
@@ -234,7 +240,8 @@ private slots:
         QFETCH(QByteArray, error);
         QFETCH(QByteArray, memo1After);
         QFETCH(QByteArray, memo2After);
-        ProgramFixture program({.sendPad = MakePad(123, 2), .receivePad = MakePad(123, 2)});
+        QFETCH(int, firstPage);
+        ProgramFixture program({.sendPad = MakePad(123, 2), .receivePad = MakePad(firstPage, 2)});
         QVERIFY(program.start());
         Form1->Memo1->SetText("X");
         Form1->Memo2->SetText(memo2.toStdString());
