@@ -1,5 +1,6 @@
 #include "PadFormat.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -54,6 +55,29 @@ std::string header(long long page)
     return text;
 }
 
+bool isDigits(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool isPadHeader(std::string_view line)
+{
+    constexpr std::string_view Prefix = "OTP ";
+    return line.starts_with(Prefix) && line.size() >= Prefix.size() + 3 && isDigits(line.substr(Prefix.size()));
+}
+
+bool isKeyLine(std::string_view line)
+{
+    if (line.size() != kKeyLineLength)
+        return false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const bool blank = i % 6 == 5;
+        if (blank ? line[i] != ' ' : line[i] < '0' || line[i] > '9')
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::vector<std::string> SplitRawLines(std::string_view text)
@@ -93,4 +117,21 @@ std::vector<std::string> FormatPadMemo(const std::vector<std::string>& Lines, st
         }
     }
     return pages;
+}
+
+bool IsPadFileText(std::string_view text)
+{
+    constexpr std::size_t PageLines = 1 + kKeyLines;
+    std::size_t index = 0;
+    while (!text.empty()) {
+        const std::size_t end = text.find("\r\n");
+        if (end == std::string_view::npos)
+            return false;
+        const std::string_view line = text.substr(0, end);
+        if (index % PageLines == 0 ? !isPadHeader(line) : !isKeyLine(line))
+            return false;
+        text.remove_prefix(end + 2);
+        ++index;
+    }
+    return index % PageLines == 0;
 }
