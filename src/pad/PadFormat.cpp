@@ -66,16 +66,11 @@ bool isPadHeader(std::string_view line)
     return line.starts_with(Prefix) && line.size() >= Prefix.size() + 3 && isDigits(line.substr(Prefix.size()));
 }
 
+/// A key line as FormatPadMemo cuts it: a short raw line gives a shorter or empty one.
 bool isKeyLine(std::string_view line)
 {
-    if (line.size() != kKeyLineLength)
-        return false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const bool blank = i % 6 == 5;
-        if (blank ? line[i] != ' ' : line[i] < '0' || line[i] > '9')
-            return false;
-    }
-    return true;
+    return line.size() <= kKeyLineLength
+        && std::all_of(line.begin(), line.end(), [](char c) { return c == ' ' || (c >= '0' && c <= '9'); });
 }
 
 } // namespace

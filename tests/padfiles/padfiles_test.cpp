@@ -627,7 +627,9 @@ TEST(CrashSafeSave, ALeftoverDoneFileReplacesThePadOnlyWhenItIsAWholePadText)
         {"two-digit page number", page(99, key).replace(0, 6, "OTP 99"), false},
         {"no line break at the end", page(102, key).substr(0, page(102, key).size() - 2), false},
         {"LF line ends", "OTP 102\n" + key + "\n" + key + "\n" + key + "\n" + key + "\n" + key + "\n", false},
-        {"a group of four digits", page(102, "12345 67890 1234 567890"), false},
+        {"short key lines from a short generator line", "OTP 102\r\n1\r\n\r\n\r\n\r\n\r\n", true},
+        {"a letter in a key line", page(102, "12345 67890 12345 6789O"), false},
+        {"a lone CR in a key line", page(102, "12345 67890\r12345 67890"), false},
         {"a blank at the end of a key line", page(102, key + " "), false},
         {"half wiped", std::string(60, '\xff') + page(102, key).substr(60), false},
     };

@@ -371,6 +371,13 @@ private slots:
             << QString::fromStdString(kWritePages) + QStringLiteral("exit 3\n") << false
             << QStringLiteral("exit status 3");
         QTest::newRow("killed") << QStringLiteral("kill -9 $$\n") << false << QStringLiteral("ended by signal 9");
+        QTest::newRow("gives its reason")
+            << QStringLiteral("echo 'otp.exe: cannot write: No space left on device' >&2\nexit 1\n") << false
+            << QStringLiteral("failed with exit status 1 (otp.exe: cannot write: No space left on device). Both");
+        // Far more than a pipe holds: the program reads it all while it waits, and shows the first line.
+        QTest::newRow("floods its error output")
+            << QStringLiteral("echo 'otp.exe: the reason' >&2\nhead -c 3000000 /dev/zero >&2\nexit 1\n") << false
+            << QStringLiteral("failed with exit status 1 (otp.exe: the reason).");
     }
     void failedCreationKeepsOldPadsAndTheWindowOpen()
     {
@@ -452,6 +459,29 @@ private slots:
         program.stop();
         RecoverPadFile(sendPath);
         QCOMPARE(program.readFile("OTP/sotpfile.txt"), livePages);
+        QCOMPARE(program.readFile("OTP/rotpfile.txt"), kReceivePad);
+    }
+
+    void aFailureOnTheReceivePadSaysTheSendPadIsNew()
+    {
+        ProgramFixture program({.sendPad = kSendPad, .receivePad = kReceivePad});
+        installGenerator(program, "case \"$5\" in *rotpfile.txt.raw) mkdir \"$5\"; exit 0;; esac\n" + kWritePages);
+        ErrorRecorder errors;
+        QVERIFY(program.start());
+        MsgBoxAnswerer answers;
+        inPadWindow([&] {
+            enterAndLock(Inputs());
+            QCOMPARE(answers.Texts(), std::vector<std::string>{kConfirmation});
+            QCOMPARE(errors.messages.size(), size_t(1));
+            QVERIFY2(errors.messages[0].find("rotpfile.txt.raw") != std::string::npos
+                         && errors.messages[0].ends_with(
+                             "The new send pad is in place; the receive pad keeps its old pages."),
+                     errors.messages[0].c_str());
+            QVERIFY(wellFormedPad(OTPForm2->SendOTPRE1->Text(), 101, 3));
+            QCOMPARE(OTPForm2->ReceiveOTPRE1->Text(), kReceivePad);
+            OTPForm2->CancelOTP11->click();
+        });
+        QCOMPARE(program.readFile("OTP/sotpfile.txt"), Form1->DisplaySendOTPRE1->Text());
         QCOMPARE(program.readFile("OTP/rotpfile.txt"), kReceivePad);
     }
 
