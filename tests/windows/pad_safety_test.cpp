@@ -66,6 +66,25 @@ struct WindowState {
     bool operator==(const WindowState&) const = default;
 };
 
+/// The rows of a test run once through encryption and once through decryption.
+void encryptionAndDecryptionRows()
+{
+    QTest::addColumn<bool>("encrypt");
+    QTest::newRow("encryption") << true;
+    QTest::newRow("decryption") << false;
+}
+
+/// A message in the top window; for decryption its cipher text, made on the same pad's first page, in the bottom
+/// window instead.
+void prepareMessage(bool encrypt)
+{
+    Form1->Memo1->SetText("MEET AT NOON.");
+    if (encrypt)
+        return;
+    Form1->EncryptEB1->click();
+    Form1->Memo1->Clear();
+}
+
 /// A crash inside the file layer: thrown at the chosen step; any later step is a step a killed program never took.
 struct SimulatedCrash {};
 
@@ -211,12 +230,7 @@ private slots:
             QCOMPARE(Form1->Memo1->Text(), std::string("MEET AT NOON."));
     }
 
-    void saveFailingAfterItsTextIsCompleteStillUsesThePage_data()
-    {
-        QTest::addColumn<bool>("encrypt");
-        QTest::newRow("encryption") << true;
-        QTest::newRow("decryption") << false;
-    }
+    void saveFailingAfterItsTextIsCompleteStillUsesThePage_data() { encryptionAndDecryptionRows(); }
     void saveFailingAfterItsTextIsCompleteStillUsesThePage()
     {
         QFETCH(bool, encrypt);
@@ -224,13 +238,7 @@ private slots:
         ProgramFixture program({.sendPad = pad, .receivePad = pad});
         QVERIFY(program.start());
         MsgBoxAnswerer answers;
-        Form1->Memo1->SetText("MEET AT NOON.");
-        std::string cipher;
-        if (!encrypt) {
-            Form1->EncryptEB1->click();
-            cipher = Form1->Memo2->Text();
-            Form1->Memo1->Clear();
-        }
+        prepareMessage(encrypt);
         const std::string path = program.path(encrypt ? kSend : kReceive);
         // The disk fails at the first wipe pass, after the new text was complete beside the pad.
         bool failed = false;
@@ -509,12 +517,7 @@ private slots:
         QVERIFY(!program.exists("OTP"));
     }
 
-    void aFailedFolderSyncAfterTheCommitShowsNothing_data()
-    {
-        QTest::addColumn<bool>("encrypt");
-        QTest::newRow("encryption") << true;
-        QTest::newRow("decryption") << false;
-    }
+    void aFailedFolderSyncAfterTheCommitShowsNothing_data() { encryptionAndDecryptionRows(); }
     void aFailedFolderSyncAfterTheCommitShowsNothing()
     {
         QFETCH(bool, encrypt);
@@ -522,11 +525,7 @@ private slots:
         ProgramFixture program({.sendPad = pad, .receivePad = pad});
         QVERIFY(program.start());
         MsgBoxAnswerer answers;
-        Form1->Memo1->SetText("MEET AT NOON.");
-        if (!encrypt) {
-            Form1->EncryptEB1->click();
-            Form1->Memo1->Clear();
-        }
+        prepareMessage(encrypt);
         const std::string path = program.path(encrypt ? kSend : kReceive);
         QApplication::clipboard()->setText(QStringLiteral("before"));
         const WindowState before(program);

@@ -462,33 +462,19 @@ private slots:
         QCOMPARE(program.readFile("OTP/rotpfile.txt"), kReceivePad);
     }
 
-    void aFailureOnTheReceivePadSaysTheSendPadIsNew()
+    void unreadableOutputIsShownAsAnError_data()
     {
-        ProgramFixture program({.sendPad = kSendPad, .receivePad = kReceivePad});
-        installGenerator(program, "case \"$5\" in *rotpfile.txt.raw) mkdir \"$5\"; exit 0;; esac\n" + kWritePages);
-        ErrorRecorder errors;
-        QVERIFY(program.start());
-        MsgBoxAnswerer answers;
-        inPadWindow([&] {
-            enterAndLock(Inputs());
-            QCOMPARE(answers.Texts(), std::vector<std::string>{kConfirmation});
-            QCOMPARE(errors.messages.size(), size_t(1));
-            QVERIFY2(errors.messages[0].find("rotpfile.txt.raw") != std::string::npos
-                         && errors.messages[0].ends_with(
-                             "The new send pad is in place; the receive pad keeps its old pages."),
-                     errors.messages[0].c_str());
-            QVERIFY(wellFormedPad(OTPForm2->SendOTPRE1->Text(), 101, 3));
-            QCOMPARE(OTPForm2->ReceiveOTPRE1->Text(), kReceivePad);
-            OTPForm2->CancelOTP11->click();
-        });
-        QCOMPARE(program.readFile("OTP/sotpfile.txt"), Form1->DisplaySendOTPRE1->Text());
-        QCOMPARE(program.readFile("OTP/rotpfile.txt"), kReceivePad);
+        QTest::addColumn<bool>("receivePad");  // the receive pad's output is unreadable; the send pad is made
+        QTest::newRow("send pad") << false;
+        QTest::newRow("receive pad") << true;
     }
-
     void unreadableOutputIsShownAsAnError()
     {
+        QFETCH(bool, receivePad);
         ProgramFixture program({.sendPad = kSendPad, .receivePad = kReceivePad});
-        installGenerator(program, "mkdir \"$5\"\n");
+        installGenerator(program, receivePad
+                                      ? "case \"$5\" in *rotpfile.txt.raw) mkdir \"$5\"; exit 0;; esac\n" + kWritePages
+                                      : std::string("mkdir \"$5\"\n"));
         ErrorRecorder errors;
         QVERIFY(program.start());
         MsgBoxAnswerer answers;
@@ -496,13 +482,22 @@ private slots:
             enterAndLock(Inputs());
             QCOMPARE(answers.Texts(), std::vector<std::string>{kConfirmation});
             QCOMPARE(errors.messages.size(), size_t(1));
-            QVERIFY2(errors.messages.back().find("sotpfile.txt.raw") != std::string::npos,
+            QVERIFY2(errors.messages.back().find(receivePad ? "rotpfile.txt.raw" : "sotpfile.txt.raw")
+                         != std::string::npos,
+                     errors.messages.back().c_str());
+            // A failure on the receive pad says that the send pad is new already.
+            QVERIFY2(errors.messages.back().ends_with("The new send pad is in place; the receive pad keeps its old pages.")
+                         == receivePad,
                      errors.messages.back().c_str());
             QVERIFY(OTPForm2->isVisible() && OTPForm2->isEnabled() && passwordsEmpty());
-            QCOMPARE(OTPForm2->SendOTPRE1->Text(), kSendPad);
+            if (receivePad)
+                QVERIFY(wellFormedPad(OTPForm2->SendOTPRE1->Text(), 101, 3));
+            else
+                QCOMPARE(OTPForm2->SendOTPRE1->Text(), kSendPad);
             QCOMPARE(OTPForm2->ReceiveOTPRE1->Text(), kReceivePad);
         });
-        QCOMPARE(program.readFile("OTP/sotpfile.txt"), kSendPad);
+        QCOMPARE(program.readFile("OTP/sotpfile.txt"), receivePad ? OTPForm2->SendOTPRE1->Text() : kSendPad);
+        QCOMPARE(program.readFile("OTP/rotpfile.txt"), kReceivePad);
     }
 
     void checksRefuseInOrder_data()
