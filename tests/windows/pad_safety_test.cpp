@@ -85,6 +85,22 @@ void prepareMessage(bool encrypt)
     Form1->Memo1->Clear();
 }
 
+/// A disk error: the file layer's first step of the given name (on the given path, when one is given) fails.
+class FailStepOnce {
+public:
+    explicit FailStepOnce(std::string step, std::string path = {})
+    {
+        SetFileStepHook([this, step, path](const char* stepName, const std::string& stepPath) {
+            if (!failed && stepName == step && (path.empty() || stepPath == path)) {
+                failed = true;
+                throw EInOutError("Cannot write file \"" + stepPath + "\": Input/output error");
+            }
+        });
+    }
+    ~FailStepOnce() { SetFileStepHook({}); }
+    bool failed = false;
+};
+
 /// A crash inside the file layer: thrown at the chosen step; any later step is a step a killed program never took.
 struct SimulatedCrash {};
 
@@ -240,19 +256,14 @@ private slots:
         MsgBoxAnswerer answers;
         prepareMessage(encrypt);
         const std::string path = program.path(encrypt ? kSend : kReceive);
-        // The disk fails at the first wipe pass, after the new text was complete beside the pad.
-        bool failed = false;
-        SetFileStepHook([&](const char* step, const std::string& stepPath) {
-            if (!failed && std::string(step) == "open" && stepPath == path) {
-                failed = true;
-                throw EInOutError("Cannot write file \"" + path + "\": Input/output error");
-            }
-        });
         ErrorRecorder errors;
         QApplication::clipboard()->setText(QStringLiteral("before"));
-        (encrypt ? Form1->EncryptEB1 : Form1->DecryptEB1)->click();
-        SetFileStepHook({});
-        QVERIFY(failed);
+        {
+            // The disk fails at the first wipe pass, after the new text was complete beside the pad.
+            FailStepOnce fault("open", path);
+            (encrypt ? Form1->EncryptEB1 : Form1->DecryptEB1)->click();
+            QVERIFY(fault.failed);
+        }
         QCOMPARE(errors.messages.size(), size_t(1));
         QVERIFY2(errors.messages[0].find("next start") != std::string::npos, errors.messages[0].c_str());
         // The page is gone, as it will be from the file: the result shows.
@@ -529,19 +540,14 @@ private slots:
         const std::string path = program.path(encrypt ? kSend : kReceive);
         QApplication::clipboard()->setText(QStringLiteral("before"));
         const WindowState before(program);
-        // The folder sync right after the new text took its complete name fails (EIO, or ENOSPC opening the
-        // folder): a power loss could still bring back the old file, with the page in it.
-        bool failed = false;
-        SetFileStepHook([&](const char* step, const std::string& folder) {
-            if (!failed && std::string(step) == "fsync folder after commit") {
-                failed = true;
-                throw EInOutError("Cannot flush folder \"" + folder + "\": Input/output error");
-            }
-        });
         ErrorRecorder errors;
-        (encrypt ? Form1->EncryptEB1 : Form1->DecryptEB1)->click();
-        SetFileStepHook({});
-        QVERIFY(failed);
+        {
+            // The folder sync right after the new text took its complete name fails (EIO, or ENOSPC opening the
+            // folder): a power loss could still bring back the old file, with the page in it.
+            FailStepOnce fault("fsync folder after commit");
+            (encrypt ? Form1->EncryptEB1 : Form1->DecryptEB1)->click();
+            QVERIFY(fault.failed);
+        }
         QCOMPARE(errors.messages.size(), size_t(1));
         QVERIFY2(errors.messages[0].find("Input/output error") != std::string::npos, errors.messages[0].c_str());
         QVERIFY2(errors.messages[0].find("next start") == std::string::npos, errors.messages[0].c_str());
