@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -281,7 +282,8 @@ namespace {
 /// Throws unless the done file reads whole and has the form of a pad file: only then may it replace the pad.
 void checkDoneFile(const std::string& path, const std::string& done)
 {
-    const std::string keep = ". The interrupted save of \"" + path + "\" is not finished; both files are left as they are.";
+    const std::string keep =
+        ". The interrupted save of \"" + path + "\" is not finished; both files are left as they are.";
     std::string text;
     try {
         text = ReadRegularFile(done);
@@ -289,7 +291,7 @@ void checkDoneFile(const std::string& path, const std::string& done)
         throw EInOutError(e.what() + keep);
     }
     const bool padForm = IsPadFileText(text);
-    std::fill(text.begin(), text.end(), '\0');  // key pages
+    explicit_bzero(text.data(), text.size());  // key pages
     if (!padForm)
         throw EInOutError("Cannot use file \"" + done + "\": it does not hold pad pages" + keep);
 }

@@ -37,8 +37,8 @@ public:
 
 // The real one: fork and exec with the program's own environment and current folder. The child gets pipes as its
 // standard input and error, keeps standard output, and inherits no other descriptor of ours. Its standard error is
-// read to the end while it runs (so that it never waits on a full pipe) but only its start is kept. It is killed when the
-// thread that started it dies (the caller waits in that thread, so in effect: when this program dies).
+// read to the end while it runs (so that it never waits on a full pipe) but only its start is kept. It is killed
+// when the thread that started it dies (the caller waits in that thread, so in effect: when this program dies).
 class SpawnProcessRunner : public ProcessRunner {
 public:
     /// As ProcessRunner::Run.

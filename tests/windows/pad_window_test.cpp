@@ -472,9 +472,8 @@ private slots:
     {
         QFETCH(bool, receivePad);
         ProgramFixture program({.sendPad = kSendPad, .receivePad = kReceivePad});
-        installGenerator(program, receivePad
-                                      ? "case \"$5\" in *rotpfile.txt.raw) mkdir \"$5\"; exit 0;; esac\n" + kWritePages
-                                      : std::string("mkdir \"$5\"\n"));
+        const std::string failReceive = "case \"$5\" in *rotpfile.txt.raw) mkdir \"$5\"; exit 0;; esac\n";
+        installGenerator(program, receivePad ? failReceive + kWritePages : std::string("mkdir \"$5\"\n"));
         ErrorRecorder errors;
         QVERIFY(program.start());
         MsgBoxAnswerer answers;
@@ -486,9 +485,9 @@ private slots:
                          != std::string::npos,
                      errors.messages.back().c_str());
             // A failure on the receive pad says that the send pad is new already.
-            QVERIFY2(errors.messages.back().ends_with("The new send pad is in place; the receive pad keeps its old pages.")
-                         == receivePad,
-                     errors.messages.back().c_str());
+            const bool sendPadNew =
+                errors.messages.back().ends_with("The new send pad is in place; the receive pad keeps its old pages.");
+            QVERIFY2(sendPadNew == receivePad, errors.messages.back().c_str());
             QVERIFY(OTPForm2->isVisible() && OTPForm2->isEnabled() && passwordsEmpty());
             if (receivePad)
                 QVERIFY(wellFormedPad(OTPForm2->SendOTPRE1->Text(), 101, 3));
