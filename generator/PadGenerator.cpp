@@ -129,6 +129,12 @@ int runGenerator(std::span<char*> arguments, int stdinFd, std::ostream& err)
         err << kProgram << "cannot write " << args.path << ": not a regular file\n";
         return kExitFailure;
     }
+    // Another name of the file would receive the pad.
+    if (opened.st_nlink > 1) {
+        ::close(fd);
+        err << kProgram << "cannot write " << args.path << ": it has other links\n";
+        return kExitFailure;
+    }
 
     bool open = true;
     try {

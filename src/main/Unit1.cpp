@@ -13,6 +13,7 @@
 #include "OTPunit3.h"
 #include "PadFile.h"
 #include "PadMemo.h"
+#include "PadSettings.h"
 #include "PadText.h"
 #include "ProgramLock.h"
 #include "ProgramPath.h"
@@ -308,9 +309,9 @@ bool TForm1::FormCreate()
         m_refused = true;
         return false;
     }
-    // Two programs on one folder would each use the same pages.
+    // Two programs on one folder, or on one pad folder, would each use the same pages.
     std::string error;
-    switch (LockProgramFolder(ProgramFolder() + ProgramLockFileName, error)) {
+    switch (LockProgramFolder(ProgramFolder(), error)) {
     case ProgramLockResult::Locked:
         break;
     case ProgramLockResult::Busy:
@@ -331,6 +332,7 @@ void TForm1::recoverPadFiles()
 {
     for (const char* fileName : {ReceivePadFileName, SendPadFileName})
         RunHandler([fileName] { RecoverPadFile(ProgramFolder() + fileName); });
+    DiscardPadSettingsLeftover(PadSettingsPath(ProgramFilePath()));
 }
 
 void TForm1::fillPadViews()

@@ -114,6 +114,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    /// Start-up: finishes or discards what a crash left beside the pad files and the settings file.
     void recoverPadFiles();
     void fillPadViews();
     void savePadFile(const TPadMemo& view, const char* fileName);

@@ -1,11 +1,14 @@
 #include "PadFile.h"
 
+#include "PadFormat.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,7 +39,13 @@ void stepDone(const char* step, const std::string& path)
     throw EInOutError("Cannot use file \"" + path + "\": " + what);
 }
 
-/// False when nothing stands at the path; throws for anything but a regular file.
+/// A second name of the file (a hard link) would take every write and wipe meant for this one.
+[[noreturn]] void otherLinks(const std::string& path)
+{
+    throw EInOutError("Cannot use file \"" + path + "\": it has other links");
+}
+
+/// False when nothing stands at the path; throws for anything but a regular file with this one name.
 bool regularFileExists(const std::string& path)
 {
     struct stat info {};
@@ -47,6 +56,8 @@ bool regularFileExists(const std::string& path)
     }
     if (!S_ISREG(info.st_mode))
         notRegular(path, info.st_mode);
+    if (info.st_nlink > 1)
+        otherLinks(path);
     return true;
 }
 
@@ -58,8 +69,8 @@ std::string folderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-/// A rename is durable only once its folder is flushed.
-void syncFolder(const std::string& path)
+/// A rename is durable only once its folder is flushed. The step names the sync for the step hook.
+void syncFolder(const std::string& path, const char* step = "fsync folder")
 {
     const std::string folder = folderOf(path);
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -72,7 +83,7 @@ void syncFolder(const std::string& path)
         fail("Cannot flush folder", folder);
     }
     ::close(fd);
-    stepDone("fsync folder", folder);
+    stepDone(step, folder);
 }
 
 void renameFile(const std::string& from, const std::string& to)
@@ -182,7 +193,9 @@ std::string PadRawPath(const std::string& padPath)
 
 int OpenRegularFile(const std::string& path, int flags)
 {
-    const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, kOwnerOnly);
+    // Truncated only once the file is known to be ours alone: open(2) would truncate before any check.
+    const bool truncate = (flags & O_TRUNC) != 0;
+    const int fd = ::open(path.c_str(), (flags & ~O_TRUNC) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, kOwnerOnly);
     struct stat info {};
     if (fd < 0) {
         const int error = errno;
@@ -199,6 +212,16 @@ int OpenRegularFile(const std::string& path, int flags)
             fail("Cannot open file", path);
         }
         notRegular(path, info.st_mode);
+    }
+    if (info.st_nlink > 1) {
+        ::close(fd);
+        otherLinks(path);
+    }
+    if (truncate && ::ftruncate(fd, 0) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        fail("Cannot open file", path);
     }
     return fd;
 }
@@ -256,14 +279,32 @@ void writeThenRename(const std::string& part, std::string_view text, const std::
 
 namespace {
 
+/// Throws unless the done file reads whole and has the form of a pad file: only then may it replace the pad.
+void checkDoneFile(const std::string& path, const std::string& done)
+{
+    const std::string keep =
+        ". The interrupted save of \"" + path + "\" is not finished; both files are left as they are.";
+    std::string text;
+    try {
+        text = ReadRegularFile(done);
+    } catch (const EInOutError& e) {
+        throw EInOutError(e.what() + keep);
+    }
+    const bool padForm = IsPadFileText(text);
+    explicit_bzero(text.data(), text.size());  // key pages
+    if (!padForm)
+        throw EInOutError("Cannot use file \"" + done + "\": it does not hold pad pages" + keep);
+}
+
 /// Puts a complete new text left by an interrupted or failed save in the pad's place: the old file is wiped first.
-/// False when there is none.
+/// False when there is none; throws, leaving both files, when the done file cannot be trusted.
 bool finishSave(const std::string& path)
 {
     const std::string done = PadDonePath(path);
     struct stat info {};
     if (::lstat(done.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return false;
+    checkDoneFile(path, done);
     if (regularFileExists(path))
         WipeFile(path);
     renameFile(done, path);
@@ -281,9 +322,22 @@ void SavePadFile(const std::string& path, std::string_view text)
     const bool oldFile = regularFileExists(path);
     const std::string done = PadDonePath(path);
     writeThenRename(PadPartPath(path), text, done);
+    // Until the folder is flushed a power loss may undo the rename, and the next start would find the old text:
+    // a failure here counts as one before the new text was complete. It is turned back into a part file, which
+    // every start discards; should that fail too, the done file only takes the pages away for good.
+    try {
+        syncFolder(path, "fsync folder after commit");
+    } catch (const EInOutError&) {
+        try {
+            renameFile(done, PadPartPath(path));
+            discardQuietly(PadPartPath(path));
+        } catch (const EInOutError&) {
+            // The sync's error is the one to report.
+        }
+        throw;
+    }
     // From here on the new text is complete on disk: a crash is finished by RecoverPadFile, and so is a failure.
     try {
-        syncFolder(path);
         if (oldFile)
             WipeFile(path);
         renameFile(done, path);
@@ -319,7 +373,8 @@ void DiscardFile(const std::string& path)
     }
     if (S_ISDIR(info.st_mode))
         notRegular(path, info.st_mode);
-    if (S_ISREG(info.st_mode))
+    // A file with other names is not ours to wipe: only this name goes.
+    if (S_ISREG(info.st_mode) && info.st_nlink == 1)
         WipeFile(path);
     removeEntry(path);
 }

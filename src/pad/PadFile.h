@@ -5,8 +5,9 @@
 #include <string>
 #include <string_view>
 
-// Pad files on disk: reading, wiping and crash-safe saving. Paths are byte strings. Only regular files are read or
-// written: a symbolic link, FIFO, device or folder in a file's place is refused, never followed or written through.
+// Pad files on disk: reading, wiping and crash-safe saving. Paths are byte strings. Only regular files with one name
+// are read or written: a symbolic link, FIFO, device or folder in a file's place, or a file with other (hard) links,
+// is refused, never followed or written through.
 
 inline constexpr const char* SendPadFileName = "OTP/sotpfile.txt";
 inline constexpr const char* ReceivePadFileName = "OTP/rotpfile.txt";
@@ -38,9 +39,10 @@ std::string ReadRegularFile(const std::string& path);
 std::string ReadPadFile(const std::string& path);
 
 /// Replaces a pad file's text so that a crash at any instant leaves its whole old text or, once recovered, its
-/// whole new text: the text goes to the part file, is flushed and renamed to the done file; the old pad file is
-/// wiped in place (WipeFile); the done file takes the pad's name; the folder is flushed. The pad ends owner-only.
-/// Throws EInOutError on the first failure: EPadSaveUnfinished once the new text was complete.
+/// whole new text: the text goes to the part file, is flushed and renamed to the done file, and the folder is
+/// flushed (the commit); the old pad file is wiped in place (WipeFile); the done file takes the pad's name; the
+/// folder is flushed. The pad ends owner-only. Throws EInOutError on the first failure: EPadSaveUnfinished once
+/// the commit is done; a failed commit leaves the old text as the pad's.
 void SavePadFile(const std::string& path, std::string_view text);
 
 /// Replaces a small file's text in one step: the text goes to the part file, is flushed and renamed onto the
@@ -48,11 +50,13 @@ void SavePadFile(const std::string& path, std::string_view text);
 void ReplaceFile(const std::string& path, std::string_view text);
 
 /// Start-up: finishes a save that a crash interrupted after its new text was complete (wiping the old file first),
-/// and wipes and removes an incomplete new text and a leftover generator output. Throws EInOutError.
+/// and wipes and removes an incomplete new text and a leftover generator output. A done file that cannot be read
+/// whole or does not have the form of a pad file is not trusted: both files are left and EInOutError says so.
+/// Throws EInOutError.
 void RecoverPadFile(const std::string& path);
 
-/// Wipes a regular file (WipeFile) and removes it; removes a link or other non-folder in its place; a missing
-/// file is no error. Throws EInOutError.
+/// Wipes a regular file (WipeFile) and removes it; removes a link, a file with other names (not wiped) or other
+/// non-folder in its place; a missing file is no error. Throws EInOutError.
 void DiscardFile(const std::string& path);
 
 /// Overwrites the file in place 70 times with as many 0xFF bytes as it holds, flushing each pass to the device,
@@ -60,13 +64,16 @@ void DiscardFile(const std::string& path);
 /// Throws EInOutError on the first failure; the file stays as that step left it.
 void WipeFile(const std::string& path);
 
-/// Opens a regular file without following a link and without blocking (flags as for open(2); O_NOFOLLOW,
-/// O_NONBLOCK and O_CLOEXEC are added; created owner-only). Throws EInOutError naming what stands there instead.
+/// Opens a regular file with one name without following a link and without blocking (flags as for open(2);
+/// O_NOFOLLOW, O_NONBLOCK and O_CLOEXEC are added; O_TRUNC takes effect only after the checks; created
+/// owner-only). Throws EInOutError naming what stands there instead.
 int OpenRegularFile(const std::string& path, int flags);
 
 /// Called after each completed overwrite pass (1 to 70) with the file's path; for tests. Pass {} to remove.
 void SetWipePassObserver(std::function<void(int pass, const std::string& path)> observer);
 
 /// Called after every system call by which the file layer changes the disk (open, write, sync, close, rename,
-/// remove), with the call's name and path; a test stops the routine there as a crash would. Pass {} to remove.
+/// remove), with the call's name and path; a test stops the routine there as a crash would, or fails the call by
+/// throwing EInOutError. The folder sync that commits a save is "fsync folder after commit", the others
+/// "fsync folder". Pass {} to remove.
 void SetFileStepHook(std::function<void(const char* step, const std::string& path)> hook);

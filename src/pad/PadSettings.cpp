@@ -146,3 +146,12 @@ bool WritePadSettingsFile(const std::string& path, const PadSettingsValues& valu
         return false;
     }
 }
+
+void DiscardPadSettingsLeftover(const std::string& path)
+{
+    try {
+        DiscardFile(PadPartPath(path));
+    } catch (const EInOutError&) {
+        // The write at exit replaces it, or fails as it would have anyway.
+    }
+}

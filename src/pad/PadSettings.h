@@ -46,3 +46,7 @@ StoredPadSettings ReadPadSettingsFile(const std::string& path);
 /// Replaces the whole file in one step (owner read and write only); false when that failed or when something
 /// other than a regular file stands in its place.
 bool WritePadSettingsFile(const std::string& path, const PadSettingsValues& values);
+
+/// Start-up: wipes and removes the new text that a write interrupted by a crash left beside the file (a link or
+/// a file with other names is only removed); errors are ignored, as for the file itself.
+void DiscardPadSettingsLeftover(const std::string& path);

@@ -196,7 +196,9 @@ std::string generatorFailure(const ProcessResult& run)
     case ProcessResult::Outcome::Exited:
         break;
     }
-    return "the pad generator failed with exit status " + std::to_string(run.code);
+    // The generator's own reason (a full disk, say); it never writes its seed there.
+    const std::string reason = run.errorLine.empty() ? std::string() : " (" + run.errorLine + ")";
+    return "the pad generator failed with exit status " + std::to_string(run.code) + reason;
 }
 
 } // namespace
@@ -482,13 +484,20 @@ std::optional<TOTPForm2::Failure> TOTPForm2::makePads(const SecretText& sendPass
             failure->text = "The send pad was not created: " + failure->text + ". Both pads keep their old pages.";
         return failure;
     }
-    if (std::optional<Failure> failure = makePad(ReceivePadFileName, ReceiveOTPRE1, receiveSeed, N, F)) {
-        if (!failure->libraryError)
-            failure->text = "The receive pad was not created: " + failure->text
-                + ". The new send pad is in place; the receive pad keeps its old pages.";
-        return failure;
+    // From here on every report says that the send pad is new already.
+    constexpr const char* SendPadNew = "The new send pad is in place";
+    constexpr const char* ReceivePadOld = "; the receive pad keeps its old pages.";
+    std::optional<Failure> failure;
+    try {
+        failure = makePad(ReceivePadFileName, ReceiveOTPRE1, receiveSeed, N, F);
+    } catch (const EPadSaveUnfinished& e) {
+        return Failure{true, std::string(e.what()) + " " + SendPadNew + "."};
+    } catch (const std::exception& e) {
+        return Failure{true, std::string(e.what()) + " " + SendPadNew + ReceivePadOld};
     }
-    return std::nullopt;
+    if (failure && !failure->libraryError)
+        failure->text = "The receive pad was not created: " + failure->text + ". " + SendPadNew + ReceivePadOld;
+    return failure;
 }
 
 std::optional<TOTPForm2::Failure> TOTPForm2::makePad(const char* fileName, TPadMemo* live, const SecretText& seed,

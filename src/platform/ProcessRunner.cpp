@@ -67,6 +67,32 @@ void writeInput(int fd, std::string_view input)
     pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
 }
 
+/// Reads the pipe to its end, keeping the first line (without control characters) up to kMaxErrorLine bytes.
+std::string readErrorLine(int fd)
+{
+    constexpr std::size_t kMaxErrorLine = 200;
+    std::string line;
+    bool lineEnded = false;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        for (ssize_t i = 0; i < got && !lineEnded; ++i) {
+            const unsigned char c = static_cast<unsigned char>(buffer[i]);
+            if (c == '\n' || c == '\r')
+                lineEnded = !line.empty();
+            else if (line.size() < kMaxErrorLine)
+                line += c >= 32 && c < 127 ? static_cast<char>(c) : '?';
+        }
+    }
+    while (!line.empty() && line.back() == ' ')
+        line.pop_back();
+    return line;
+}
+
 ProcessResult waitFor(pid_t pid)
 {
     int status = 0;
@@ -116,6 +142,7 @@ struct ChildPlan {
     char* const* argv;
     char* const* envp;
     int stdinFd;
+    int stderrFd;
     int reportFd;  // close-on-exec: the child writes its errno here when it cannot exec
     pid_t parent;
     long openMax;
@@ -151,7 +178,7 @@ void closeAllBut(int keep, long openMax) noexcept
     // The parent may have died before the line above took effect; then no signal would ever come.
     if (::getppid() != plan.parent)
         ::_exit(127);
-    if (::dup2(plan.stdinFd, STDIN_FILENO) < 0)
+    if (::dup2(plan.stdinFd, STDIN_FILENO) < 0 || ::dup2(plan.stderrFd, STDERR_FILENO) < 0)
         reportAndExit(plan.reportFd, errno);
     closeAllBut(plan.reportFd, plan.openMax);
 
@@ -203,7 +230,9 @@ ProcessResult SpawnProcessRunner::Run(const std::string& program, const std::vec
     Descriptor inputWrite;
     Descriptor reportRead;
     Descriptor reportWrite;
-    if (!openPipe(inputRead, inputWrite) || !openPipe(reportRead, reportWrite))
+    Descriptor errorRead;
+    Descriptor errorWrite;
+    if (!openPipe(inputRead, inputWrite) || !openPipe(reportRead, reportWrite) || !openPipe(errorRead, errorWrite))
         return {ProcessResult::Outcome::NotStarted, errno};
 
     std::vector<std::string> words;
@@ -221,6 +250,7 @@ ProcessResult SpawnProcessRunner::Run(const std::string& program, const std::vec
                          .argv = argv.data(),
                          .envp = environ,
                          .stdinFd = inputRead.get(),
+                         .stderrFd = errorWrite.get(),
                          .reportFd = reportWrite.get(),
                          .parent = ::getpid(),
                          .openMax = openMax > 0 ? openMax : 1024};
@@ -238,6 +268,7 @@ ProcessResult SpawnProcessRunner::Run(const std::string& program, const std::vec
 
     inputRead.reset();
     reportWrite.reset();
+    errorWrite.reset();
     if (pid < 0)
         return {ProcessResult::Outcome::NotStarted, forkError};
 
@@ -248,9 +279,14 @@ ProcessResult SpawnProcessRunner::Run(const std::string& program, const std::vec
     }
     reportRead.reset();
 
+    // The input is small (a seed line): it fits the pipe, so the write ends before the child must read it.
     writeInput(inputWrite.get(), input);
     inputWrite.reset();
-    return waitFor(pid);
+    std::string errorLine = readErrorLine(errorRead.get());
+    errorRead.reset();
+    ProcessResult result = waitFor(pid);
+    result.errorLine = std::move(errorLine);
+    return result;
 }
 
 ProcessRunner& CurrentProcessRunner()

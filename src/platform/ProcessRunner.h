@@ -2,15 +2,26 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Running another program and waiting for it: started straight from its absolute path with an argument vector
-// (never through a shell), given bytes on its standard input, waited for with no time limit.
+// (never through a shell), given bytes on its standard input, waited for with no time limit; the first line of
+// what it writes to its standard error is kept as its reason.
 
 struct ProcessResult {
     enum class Outcome { NotStarted, Exited, Signalled };
+    ProcessResult() = default;
+    ProcessResult(Outcome how, int number, std::string reason = {})
+        : outcome(how)
+        , code(number)
+        , errorLine(std::move(reason))
+    {
+    }
+
     Outcome outcome = Outcome::NotStarted;
     int code = 0;  // the system's error number, the exit status, or the signal number
+    std::string errorLine;  // the first line of its standard error, printable characters only, at most 200 bytes
 
     bool Succeeded() const { return outcome == Outcome::Exited && code == 0; }
 };
@@ -24,9 +35,10 @@ public:
                               std::string_view input) = 0;
 };
 
-// The real one: fork and exec with the program's own environment and current folder. The child gets a pipe as its
-// standard input, keeps standard output and error, and inherits no other descriptor of ours. It is killed when the
-// thread that started it dies (the caller waits in that thread, so in effect: when this program dies).
+// The real one: fork and exec with the program's own environment and current folder. The child gets pipes as its
+// standard input and error, keeps standard output, and inherits no other descriptor of ours. Its standard error is
+// read to the end while it runs (so that it never waits on a full pipe) but only its start is kept. It is killed
+// when the thread that started it dies (the caller waits in that thread, so in effect: when this program dies).
 class SpawnProcessRunner : public ProcessRunner {
 public:
     /// As ProcessRunner::Run.

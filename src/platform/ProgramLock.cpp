@@ -10,16 +10,23 @@
 
 namespace {
 
-int g_lockFd = -1;
+int g_programLockFd = -1;
+int g_padFolderLockFd = -1;
 
-} // namespace
-
-ProgramLockResult LockProgramFolder(const std::string& lockPath, std::string& error)
+void release(int& fd)
 {
-    ReleaseProgramLock();
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+/// Takes the lock on one file into fd. missingFolder is set when the file's folder does not exist.
+ProgramLockResult lockFile(const std::string& lockPath, int& lockFd, std::string& error, bool& missingFolder)
+{
     // Close-on-exec: a child that outlived us must not keep the folder locked.
     const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (fd < 0) {
+        missingFolder = errno == ENOENT || errno == ENOTDIR;
         error = std::strerror(errno);
         return ProgramLockResult::Failed;
     }
@@ -39,13 +46,31 @@ ProgramLockResult LockProgramFolder(const std::string& lockPath, std::string& er
         error = std::strerror(reason);
         return ProgramLockResult::Failed;
     }
-    g_lockFd = fd;
+    lockFd = fd;
     return ProgramLockResult::Locked;
+}
+
+} // namespace
+
+ProgramLockResult LockProgramFolder(const std::string& programFolder, std::string& error)
+{
+    ReleaseProgramLock();
+    bool missingFolder = false;
+    const ProgramLockResult program =
+        lockFile(programFolder + ProgramLockFileName, g_programLockFd, error, missingFolder);
+    if (program != ProgramLockResult::Locked)
+        return program;
+    // Pads that are the same files must never serve two programs, whichever program folders they run from.
+    const ProgramLockResult pads =
+        lockFile(programFolder + PadFolderLockFileName, g_padFolderLockFd, error, missingFolder);
+    if (pads == ProgramLockResult::Locked || (pads == ProgramLockResult::Failed && missingFolder))
+        return ProgramLockResult::Locked;
+    release(g_programLockFd);
+    return pads;
 }
 
 void ReleaseProgramLock()
 {
-    if (g_lockFd >= 0)
-        ::close(g_lockFd);
-    g_lockFd = -1;
+    release(g_padFolderLockFd);
+    release(g_programLockFd);
 }

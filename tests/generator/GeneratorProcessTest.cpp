@@ -311,6 +311,13 @@ TEST_F(GeneratorProcess, RefusesWhatIsNotARegularFile)
              std::ofstream(raw / "inside") << "kept";
          },
          [&] { EXPECT_EQ("kept", readFile(raw / "inside")); }},
+        {"file with another link",
+         [&] {
+             std::ofstream(target, std::ios::binary) << "the target";
+             fs::create_hard_link(target, raw);
+         },
+         [&] { EXPECT_EQ("the target", readFile(target)); },
+         "has other links"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

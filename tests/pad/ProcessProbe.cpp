@@ -8,8 +8,10 @@
 //   probe pidsleep FILE MS writes its pid into FILE (whole, by a rename), then ends after MS milliseconds
 //   probe signals FILE     writes its blocked signals and whether SIGPIPE is ignored into FILE
 //   probe parent FILE      starts "probe pidsleep FILE 30000" through the runner and waits for it
+//   probe stderr TEXT N    writes TEXT and then N bytes 'x' to its standard error, then ends with exit status 1
 #include "ProcessRunner.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -109,6 +111,14 @@ int main(int argc, char* argv[])
         }
         std::fprintf(out, "\nSIGPIPE %s\n", pipeAction.sa_handler == SIG_IGN ? "ignored" : "not ignored");
         return std::fclose(out) == 0 ? 0 : 113;
+    }
+    if (mode == "stderr" && argc >= 4) {
+        std::fputs(argv[2], stderr);
+        char xs[4096];
+        std::memset(xs, 'x', sizeof xs);
+        for (long left = std::atol(argv[3]); left > 0; left -= static_cast<long>(sizeof xs))
+            std::fwrite(xs, 1, std::min<std::size_t>(sizeof xs, static_cast<std::size_t>(left)), stderr);
+        return 1;
     }
     if (mode == "parent") {
         SpawnProcessRunner runner;

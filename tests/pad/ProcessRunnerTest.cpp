@@ -113,6 +113,33 @@ TEST_F(ProcessRunnerTest, ReportsHowTheChildEnded)
     }
 }
 
+TEST_F(ProcessRunnerTest, KeepsTheFirstLineOfTheErrorOutput)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        long flood;  // bytes written after the text
+        std::string kept;
+    };
+    const Case cases[] = {
+        {"nothing", "", 0, ""},
+        {"a reason and more lines", "otp.exe: No space left on device\nsecond line\n", 0,
+         "otp.exe: No space left on device"},
+        {"empty lines before the reason", "\r\n\nthe reason\r\n", 0, "the reason"},
+        {"control characters", "a\tb\x1b[31m\n", 0, "a?b?[31m"},
+        {"a line longer than is kept", "", 5000, std::string(200, 'x')},
+        // Far more than a pipe holds: the child must never wait on a full pipe while the runner waits for it.
+        {"a flood after the reason", "the reason\n", 4000000, "the reason"},
+    };
+    for (const Case& c : cases) {
+        const ProcessResult result = probe({"stderr", c.text, std::to_string(c.flood)});
+        EXPECT_EQ(Outcome::Exited, result.outcome) << c.name;
+        EXPECT_EQ(1, result.code) << c.name;
+        EXPECT_EQ(c.kept, result.errorLine) << c.name;
+    }
+    EXPECT_EQ("", probe({"exit", "0"}).errorLine);
+}
+
 TEST_F(ProcessRunnerTest, ProgramThatCannotStart)
 {
     SpawnProcessRunner runner;

@@ -48,6 +48,15 @@ std::string readBytes(const std::string& path)
     return out.str();
 }
 
+/// A whole pad page whose five key lines are all the given line.
+std::string page(int number, const std::string& keyLine)
+{
+    std::string text = "OTP " + std::to_string(number) + "\r\n";
+    for (int line = 0; line < 5; ++line)
+        text += keyLine + "\r\n";
+    return text;
+}
+
 } // namespace
 
 struct SplitCase {
@@ -230,7 +239,7 @@ TEST(PadFileIo, AFailedSaveKeepsTheOldTextAndLeavesNothingBehind)
 }
 
 // What stands in a pad file's place that is not a regular file is never read, written or followed.
-enum class Intruder { Link, Fifo, Folder };
+enum class Intruder { Link, Fifo, Folder, HardLink };
 
 struct IntruderCase {
     const char* name;
@@ -242,6 +251,7 @@ const IntruderCase kIntruders[] = {
     {"symbolic link", Intruder::Link, "symbolic link"},
     {"FIFO", Intruder::Fifo, "not a regular file"},
     {"folder", Intruder::Folder, "folder"},
+    {"hard link", Intruder::HardLink, "other links"},
 };
 
 void plant(Intruder intruder, const std::string& path, const std::string& target)
@@ -255,6 +265,9 @@ void plant(Intruder intruder, const std::string& path, const std::string& target
         break;
     case Intruder::Folder:
         ASSERT_TRUE(fs::create_directory(path));
+        break;
+    case Intruder::HardLink:
+        ASSERT_EQ(0, ::link(target.c_str(), path.c_str()));
         break;
     }
 }
@@ -311,15 +324,20 @@ std::string makeCrashFolder()
 }
 
 /// Runs the action in a child process that dies (as by a kill) right after the file layer's step number stopAt;
-/// returns whether it died there (false: the action ended first).
-bool runKilledAfterStep(const std::function<void()>& action, int stopAt)
+/// returns whether it died there (false: the action ended first). A failing step, when named, fails the first time.
+bool runKilledAfterStep(const std::function<void()>& action, int stopAt, const char* failingStep = nullptr)
 {
     const pid_t child = ::fork();
     if (child == 0) {
         int steps = 0;
-        SetFileStepHook([&](const char*, const std::string&) {
+        bool failed = false;
+        SetFileStepHook([&](const char* step, const std::string& path) {
             if (++steps == stopAt)
                 ::_exit(42);
+            if (failingStep && !failed && std::string(step) == failingStep) {
+                failed = true;
+                throw EInOutError("Cannot flush folder \"" + path + "\": Input/output error");
+            }
         });
         try {
             action();
@@ -342,6 +360,8 @@ int countSteps(const std::function<void()>& action)
     return steps;
 }
 
+constexpr const char* kCommitSync = "fsync folder after commit";
+
 struct CrashCase {
     const char* name;
     std::optional<std::string> oldText; // nullopt: the pad file does not exist yet
@@ -360,9 +380,9 @@ void expectWholeOldOrNew(const std::string& path, const CrashCase& c, const std:
 
 TEST(CrashSafeSave, AKillAtEveryStepLeavesTheWholeOldOrNewTextAfterRecovery)
 {
-    const std::string newText = "OTP 102\r\n12345 67890 12345 67890\r\n";
+    const std::string newText = page(102, "12345 67890 12345 67890");
     const CrashCase cases[] = {
-        {"pad file with pages", "OTP 101\r\n98765 43210 98765 43210\r\n" + newText},
+        {"pad file with pages", page(101, "98765 43210 98765 43210") + newText},
         {"empty pad file", std::string()},
         {"no pad file yet", std::nullopt},
     };
@@ -410,8 +430,8 @@ TEST(CrashSafeSave, AnEarlierUnfinishedSaveIsFinishedAndWipedFirst)
     const std::string folder = makeCrashFolder();
     const std::string path = folder + "/sotpfile.txt";
     // A save failed at its wipe: the pad is half 0xFF, its complete new text waits beside it.
-    const std::string waiting = "OTP 102\r\n12345 67890 12345 67890\r\n";
-    const std::string newText = "OTP 103\r\n98765 43210 98765 43210\r\n";
+    const std::string waiting = page(102, "12345 67890 12345 67890");
+    const std::string newText = page(103, "98765 43210 98765 43210");
     const auto reset = [&] {
         writeBytes(path, std::string(20, '\xff') + "OTP 101\r\n");
         writeBytes(PadDonePath(path), waiting);
@@ -472,10 +492,10 @@ TEST(CrashSafeSave, APadIsNotReadWhileAnInterruptedSaveIsUnfinished)
     TempFolder folder;
     const std::string path = folder.file("rotpfile.txt");
     writeBytes(path, std::string(9, '\xff'));
-    writeBytes(PadDonePath(path), "OTP 101\r\n");
+    writeBytes(PadDonePath(path), page(101, "12345 67890 12345 67890"));
     EXPECT_THROW(ReadPadFile(path), EInOutError);
     RecoverPadFile(path);
-    EXPECT_EQ("OTP 101\r\n", ReadPadFile(path));
+    EXPECT_EQ(page(101, "12345 67890 12345 67890"), ReadPadFile(path));
 }
 
 TEST(CrashSafeSave, RecoveryRemovesLinksBesideThePadWithoutFollowingThem)
@@ -492,4 +512,183 @@ TEST(CrashSafeSave, RecoveryRemovesLinksBesideThePadWithoutFollowingThem)
     EXPECT_EQ("OTP 101\r\n", readBytes(path));
     for (const std::string& beside : {PadPartPath(path), PadDonePath(path), PadRawPath(path)})
         EXPECT_FALSE(fs::exists(fs::symlink_status(beside))) << beside;
+}
+
+TEST(CrashSafeSave, AFailedCommitSyncKeepsTheOldTextAsThePads)
+{
+    // Until the folder holding the done file is flushed, a power loss may bring back the old text: the save must
+    // then count as failed, whether or not its done file is later found.
+    const std::string oldText = page(101, "98765 43210 98765 43210") + page(102, "12345 67890 12345 67890");
+    const std::string newText = page(102, "12345 67890 12345 67890");
+    const std::string folder = makeCrashFolder();
+    const std::string path = folder + "/sotpfile.txt";
+    const auto reset = [&] {
+        for (const std::string& p : {path, PadPartPath(path), PadDonePath(path)})
+            fs::remove(p);
+        writeBytes(path, oldText);
+    };
+    reset();
+    bool failed = false;
+    SetFileStepHook([&](const char* step, const std::string& stepPath) {
+        if (!failed && std::string(step) == kCommitSync) {
+            failed = true;
+            throw EInOutError("Cannot flush folder \"" + stepPath + "\": Input/output error");
+        }
+    });
+    try {
+        SavePadFile(path, newText);
+        ADD_FAILURE() << "no error";
+    } catch (const EPadSaveUnfinished& e) {
+        ADD_FAILURE() << "reported as complete: " << e.what();
+    } catch (const EInOutError& e) {
+        EXPECT_NE(std::string::npos, std::string(e.what()).find("Input/output error")) << e.what();
+    }
+    SetFileStepHook({});
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(oldText, readBytes(path));
+    EXPECT_FALSE(fs::exists(PadPartPath(path)) || fs::exists(PadDonePath(path)));
+
+    // A kill at any step after the failed sync: the pad holds the whole old text or the whole new one.
+    const CrashCase c{"failed commit sync", oldText};
+    for (int step = 1;; ++step) {
+        reset();
+        const bool killed = runKilledAfterStep([&] { SavePadFile(path, newText); }, step, kCommitSync);
+        RecoverPadFile(path);
+        expectWholeOldOrNew(path, c, newText, step);
+        if (!killed)
+            break;
+    }
+    fs::remove_all(folder);
+}
+
+TEST(CrashSafeSave, FilesBesideThePadWithOtherLinksAreNeverWipedOrWrittenThrough)
+{
+    const std::string pad = page(101, "98765 43210 98765 43210");
+    const std::string backup = "the other file's own text";
+    struct Case {
+        const char* name;
+        std::string (*beside)(const std::string&);
+        std::function<void(const std::string& path)> action;
+        bool refused;  // the action fails naming the link
+        bool kept;     // the link stays; otherwise only its name is removed
+    };
+    const auto save = [](const std::string& path) { SavePadFile(path, page(102, "12345 67890 12345 67890")); };
+    const Case cases[] = {
+        {"new text of a save", PadPartPath, save, true, false},
+        {"new text at start-up", PadPartPath, RecoverPadFile, false, false},
+        {"generator output at start-up", PadRawPath, RecoverPadFile, false, false},
+        {"complete text at start-up", PadDonePath, RecoverPadFile, true, true},
+        {"complete text before a save", PadDonePath, save, true, true},
+        {"settings new text", PadPartPath,
+         [](const std::string& path) {
+             if (!WritePadSettingsFile(path, PadSettingsValues()))
+                 throw EInOutError("Cannot use file \"" + PadPartPath(path) + "\": it has other links");
+         },
+         true, false},
+        {"settings new text at start-up", PadPartPath, DiscardPadSettingsLeftover, false, false},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        const std::string path = folder.file("sotpfile.txt");
+        const std::string other = folder.file("backup.txt");
+        writeBytes(path, pad);
+        writeBytes(other, backup);
+        const std::string beside = c.beside(path);
+        ASSERT_EQ(0, ::link(other.c_str(), beside.c_str())) << c.name;
+        try {
+            c.action(path);
+            EXPECT_FALSE(c.refused) << c.name << ": no error";
+        } catch (const EInOutError& e) {
+            EXPECT_TRUE(c.refused) << c.name << ": " << e.what();
+            EXPECT_NE(std::string::npos, std::string(e.what()).find(beside + "\": it has other links"))
+                << c.name << ": " << e.what();
+        }
+        EXPECT_EQ(backup, readBytes(other)) << c.name;
+        EXPECT_EQ(pad, readBytes(path)) << c.name;
+        EXPECT_EQ(c.kept, fs::exists(beside)) << c.name;
+    }
+}
+
+TEST(CrashSafeSave, ALeftoverDoneFileReplacesThePadOnlyWhenItIsAWholePadText)
+{
+    const std::string pad = page(101, "98765 43210 98765 43210") + page(102, "12345 67890 12345 67890");
+    const std::string key = "12345 67890 12345 67890";
+    struct Case {
+        const char* name;
+        std::string done;
+        bool trusted;
+    };
+    const Case cases[] = {
+        {"whole pages", page(102, key) + page(103, key), true},
+        {"empty pad", "", true},
+        {"four-digit page number", page(1000, key), true},
+        {"33 planted bytes", "OTP 101\r\n12345 67890 12345 67890\r\n", false},
+        {"header only", "OTP 102\r\n", false},
+        {"two-digit page number", page(99, key).replace(0, 6, "OTP 99"), false},
+        {"no line break at the end", page(102, key).substr(0, page(102, key).size() - 2), false},
+        {"LF line ends", "OTP 102\n" + key + "\n" + key + "\n" + key + "\n" + key + "\n" + key + "\n", false},
+        {"short key lines from a short generator line", "OTP 102\r\n1\r\n\r\n\r\n\r\n\r\n", true},
+        {"a letter in a key line", page(102, "12345 67890 12345 6789O"), false},
+        {"a lone CR in a key line", page(102, "12345 67890\r12345 67890"), false},
+        {"a blank at the end of a key line", page(102, key + " "), false},
+        {"half wiped", std::string(60, '\xff') + page(102, key).substr(60), false},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        const std::string path = folder.file("sotpfile.txt");
+        writeBytes(path, pad);
+        writeBytes(PadDonePath(path), c.done);
+        try {
+            RecoverPadFile(path);
+            EXPECT_TRUE(c.trusted) << c.name << ": no error";
+        } catch (const EInOutError& e) {
+            EXPECT_FALSE(c.trusted) << c.name << ": " << e.what();
+            EXPECT_NE(std::string::npos, std::string(e.what()).find(PadDonePath(path))) << c.name << ": " << e.what();
+        }
+        if (c.trusted) {
+            EXPECT_EQ(c.done, readBytes(path)) << c.name;
+            EXPECT_FALSE(fs::exists(PadDonePath(path))) << c.name;
+        } else {
+            EXPECT_EQ(pad, readBytes(path)) << c.name;
+            EXPECT_EQ(c.done, readBytes(PadDonePath(path))) << c.name;
+            // Not trusted, but not forgotten: the pad stays unread, so nothing saves over either file.
+            EXPECT_THROW(ReadPadFile(path), EInOutError) << c.name;
+            EXPECT_THROW(SavePadFile(path, page(103, key)), EInOutError) << c.name;
+            EXPECT_EQ(pad, readBytes(path)) << c.name;
+            EXPECT_EQ(c.done, readBytes(PadDonePath(path))) << c.name;
+        }
+    }
+}
+
+TEST(CrashSafeSave, AnUnreadableLeftoverDoneFileLeavesBothFiles)
+{
+    TempFolder folder;
+    const std::string path = folder.file("sotpfile.txt");
+    const std::string pad = page(101, "98765 43210 98765 43210");
+    const std::string done = page(102, "12345 67890 12345 67890");
+    writeBytes(path, pad);
+    writeBytes(PadDonePath(path), done);
+    // Everything open to the user the recovery runs as, except reading the done file; root reads it all the same,
+    // so the recovery runs in a child that gives up root first.
+    ASSERT_EQ(0, ::chmod(folder.file("").c_str(), 0777));
+    ASSERT_EQ(0, ::chmod(path.c_str(), 0666));
+    ASSERT_EQ(0, ::chmod(PadDonePath(path).c_str(), 0222));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(3);
+        try {
+            RecoverPadFile(path);
+        } catch (const EInOutError& e) {
+            ::_exit(std::string(e.what()).find(PadDonePath(path)) != std::string::npos ? 0 : 2);
+        }
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(0, WEXITSTATUS(status)) << "1: no error raised, 2: the error does not name the file, 3: still root";
+    EXPECT_EQ(pad, readBytes(path));
+    EXPECT_EQ(done, readBytes(PadDonePath(path)));
 }

@@ -1,5 +1,6 @@
 // The pads through the real windows when things go wrong: a failed save, a crash at any step of a save, a second
-// program on the same folder, and things that are not regular files in the pad files' places.
+// program on the same folder or the same pads, things that are not regular files (or have other links) in the pad
+// files' places, and leftovers that cannot be trusted.
 #include "ErrorRecorder.h"
 #include "GradientButton.h"
 #include "Memo.h"
@@ -65,6 +66,41 @@ struct WindowState {
     bool operator==(const WindowState&) const = default;
 };
 
+/// The rows of a test run once through encryption and once through decryption.
+void encryptionAndDecryptionRows()
+{
+    QTest::addColumn<bool>("encrypt");
+    QTest::newRow("encryption") << true;
+    QTest::newRow("decryption") << false;
+}
+
+/// A message in the top window; for decryption its cipher text, made on the same pad's first page, in the bottom
+/// window instead.
+void prepareMessage(bool encrypt)
+{
+    Form1->Memo1->SetText("MEET AT NOON.");
+    if (encrypt)
+        return;
+    Form1->EncryptEB1->click();
+    Form1->Memo1->Clear();
+}
+
+/// A disk error: the file layer's first step of the given name (on the given path, when one is given) fails.
+class FailStepOnce {
+public:
+    explicit FailStepOnce(std::string step, std::string path = {})
+    {
+        SetFileStepHook([this, step, path](const char* stepName, const std::string& stepPath) {
+            if (!failed && stepName == step && (path.empty() || stepPath == path)) {
+                failed = true;
+                throw EInOutError("Cannot write file \"" + stepPath + "\": Input/output error");
+            }
+        });
+    }
+    ~FailStepOnce() { SetFileStepHook({}); }
+    bool failed = false;
+};
+
 /// A crash inside the file layer: thrown at the chosen step; any later step is a step a killed program never took.
 struct SimulatedCrash {};
 
@@ -110,10 +146,10 @@ void run(Action action)
     }
 }
 
-/// A process that holds the folder's lock as a running program would, until it is killed.
+/// A process that holds the folder's locks as a running program would, until it is killed.
 class OtherProgram {
 public:
-    explicit OtherProgram(const std::string& lockPath)
+    explicit OtherProgram(const std::string& programFolder)
     {
         int ready[2];
         if (::pipe(ready) != 0)
@@ -121,7 +157,7 @@ public:
         m_pid = ::fork();
         if (m_pid == 0) {
             std::string error;
-            const char held = LockProgramFolder(lockPath, error) == ProgramLockResult::Locked ? '1' : '0';
+            const char held = LockProgramFolder(programFolder, error) == ProgramLockResult::Locked ? '1' : '0';
             (void)!::write(ready[1], &held, 1);
             for (;;)
                 ::pause();
@@ -210,12 +246,7 @@ private slots:
             QCOMPARE(Form1->Memo1->Text(), std::string("MEET AT NOON."));
     }
 
-    void saveFailingAfterItsTextIsCompleteStillUsesThePage_data()
-    {
-        QTest::addColumn<bool>("encrypt");
-        QTest::newRow("encryption") << true;
-        QTest::newRow("decryption") << false;
-    }
+    void saveFailingAfterItsTextIsCompleteStillUsesThePage_data() { encryptionAndDecryptionRows(); }
     void saveFailingAfterItsTextIsCompleteStillUsesThePage()
     {
         QFETCH(bool, encrypt);
@@ -223,27 +254,16 @@ private slots:
         ProgramFixture program({.sendPad = pad, .receivePad = pad});
         QVERIFY(program.start());
         MsgBoxAnswerer answers;
-        Form1->Memo1->SetText("MEET AT NOON.");
-        std::string cipher;
-        if (!encrypt) {
-            Form1->EncryptEB1->click();
-            cipher = Form1->Memo2->Text();
-            Form1->Memo1->Clear();
-        }
+        prepareMessage(encrypt);
         const std::string path = program.path(encrypt ? kSend : kReceive);
-        // The disk fails at the first wipe pass, after the new text was complete beside the pad.
-        bool failed = false;
-        SetFileStepHook([&](const char* step, const std::string& stepPath) {
-            if (!failed && std::string(step) == "open" && stepPath == path) {
-                failed = true;
-                throw EInOutError("Cannot write file \"" + path + "\": Input/output error");
-            }
-        });
         ErrorRecorder errors;
         QApplication::clipboard()->setText(QStringLiteral("before"));
-        (encrypt ? Form1->EncryptEB1 : Form1->DecryptEB1)->click();
-        SetFileStepHook({});
-        QVERIFY(failed);
+        {
+            // The disk fails at the first wipe pass, after the new text was complete beside the pad.
+            FailStepOnce fault("open", path);
+            (encrypt ? Form1->EncryptEB1 : Form1->DecryptEB1)->click();
+            QVERIFY(fault.failed);
+        }
         QCOMPARE(errors.messages.size(), size_t(1));
         QVERIFY2(errors.messages[0].find("next start") != std::string::npos, errors.messages[0].c_str());
         // The page is gone, as it will be from the file: the result shows.
@@ -373,7 +393,7 @@ private slots:
         ProgramFixture program({.sendPad = pad, .receivePad = pad});
         // An interrupted save that a refused start must not touch.
         program.writeFile(std::string(kSend) + ".done", pages(pad, 1, 1));
-        OtherProgram first(program.path(ProgramLockFileName));
+        OtherProgram first(program.folder());
         QVERIFY(first.holding());
         {
             MsgBoxAnswerer answers;
@@ -404,7 +424,7 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("kind");
         for (const char* file : {kSend, kReceive, "otp-encryption.ini"}) {
-            for (const char* kind : {"link", "fifo", "folder"})
+            for (const char* kind : {"link", "fifo", "folder", "hard link"})
                 QTest::addRow("%s %s", kind, file) << QString::fromLatin1(file) << QString::fromLatin1(kind);
         }
     }
@@ -420,6 +440,8 @@ private slots:
         fs::remove(path);
         if (kind == QLatin1String("link"))
             QVERIFY(::symlink(target.c_str(), path.c_str()) == 0);
+        else if (kind == QLatin1String("hard link"))
+            QVERIFY(::link(target.c_str(), path.c_str()) == 0);
         else if (kind == QLatin1String("fifo"))
             QVERIFY(::mkfifo(path.c_str(), 0600) == 0);
         else
@@ -433,9 +455,10 @@ private slots:
             QCOMPARE(errors.messages.size(), size_t(3));
             for (const std::string& message : errors.messages)
                 QVERIFY2(message.find(file.toStdString()) != std::string::npos
-                             && message.find(kind == QLatin1String("link") ? "symbolic link"
-                                                 : kind == QLatin1String("fifo") ? "not a regular file"
-                                                                                 : "folder")
+                             && message.find(kind == QLatin1String("link")        ? "symbolic link"
+                                                 : kind == QLatin1String("hard link") ? "it has other links"
+                                                 : kind == QLatin1String("fifo")      ? "not a regular file"
+                                                                                      : "folder")
                                  != std::string::npos,
                          message.c_str());
         } else {
@@ -450,12 +473,167 @@ private slots:
         QCOMPARE(::lstat(path.c_str(), &info), 0);
         if (kind == QLatin1String("link"))
             QVERIFY(S_ISLNK(info.st_mode));
+        else if (kind == QLatin1String("hard link"))
+            QVERIFY(S_ISREG(info.st_mode) && info.st_nlink == 2);
         else if (kind == QLatin1String("fifo"))
             QVERIFY(S_ISFIFO(info.st_mode));
         else
             QVERIFY(S_ISDIR(info.st_mode));
         // The other pad is saved as usual.
         QCOMPARE(program.readFile(file.toStdString() == kSend ? kReceive : kSend), pad);
+    }
+
+    void programFoldersSharingOnePadFolderRefuseEachOther()
+    {
+        const std::string pad = MakePad(101, 2);
+        ProgramFixture first({.sendPad = pad, .receivePad = pad});
+        ProgramFixture second({.sendPad = std::nullopt, .receivePad = std::nullopt});
+        // The second program's pad folder is the first one's, through a link.
+        QVERIFY(QDir(QString::fromStdString(second.path("OTP"))).removeRecursively());
+        QVERIFY(::symlink(first.path("OTP").c_str(), second.path("OTP").c_str()) == 0);
+        OtherProgram running(first.folder());
+        QVERIFY(running.holding());
+        {
+            MsgBoxAnswerer answers;
+            ErrorRecorder errors;
+            QVERIFY(!second.start());
+            QCOMPARE(answers.Texts(), std::vector<std::string>{"OTP Encryption is already running from this folder."});
+            QVERIFY(errors.messages.empty());
+            QVERIFY(OTPForm2 == nullptr);
+            second.stop();
+        }
+        QCOMPARE(first.readFile(kSend), pad);
+
+        // And the other way round: the program on the linked folder runs, the first one is refused.
+        running.kill();
+        OtherProgram linked(second.folder());
+        QVERIFY(linked.holding());
+        MsgBoxAnswerer answers;
+        QVERIFY(!first.start());
+        QCOMPARE(answers.Texts(), std::vector<std::string>{"OTP Encryption is already running from this folder."});
+        first.stop();
+    }
+
+    void aMissingPadFolderGivesTheReadErrorsOnly()
+    {
+        ProgramFixture program;
+        QVERIFY(QDir(QString::fromStdString(program.path("OTP"))).removeRecursively());
+        MsgBoxAnswerer answers;
+        ErrorRecorder errors;
+        QVERIFY(program.start());
+        QVERIFY(answers.shown.empty());
+        // Each pad at the main window's creation, the pad window's, and the first activation.
+        QCOMPARE(errors.messages.size(), size_t(6));
+        QVERIFY(Form1->close());
+        QVERIFY(!program.exists("OTP"));
+    }
+
+    void aFailedFolderSyncAfterTheCommitShowsNothing_data() { encryptionAndDecryptionRows(); }
+    void aFailedFolderSyncAfterTheCommitShowsNothing()
+    {
+        QFETCH(bool, encrypt);
+        const std::string pad = MakePad(101, 3);
+        ProgramFixture program({.sendPad = pad, .receivePad = pad});
+        QVERIFY(program.start());
+        MsgBoxAnswerer answers;
+        prepareMessage(encrypt);
+        const std::string path = program.path(encrypt ? kSend : kReceive);
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        const WindowState before(program);
+        ErrorRecorder errors;
+        {
+            // The folder sync right after the new text took its complete name fails (EIO, or ENOSPC opening the
+            // folder): a power loss could still bring back the old file, with the page in it.
+            FailStepOnce fault("fsync folder after commit");
+            (encrypt ? Form1->EncryptEB1 : Form1->DecryptEB1)->click();
+            QVERIFY(fault.failed);
+        }
+        QCOMPARE(errors.messages.size(), size_t(1));
+        QVERIFY2(errors.messages[0].find("Input/output error") != std::string::npos, errors.messages[0].c_str());
+        QVERIFY2(errors.messages[0].find("next start") == std::string::npos, errors.messages[0].c_str());
+        const WindowState after(program);
+        QVERIFY(after == before);
+        QVERIFY(!fs::exists(PadDonePath(path)) && !fs::exists(PadPartPath(path)));
+
+        // The page is still there for one use; a new start finds the pad as it was.
+        (encrypt ? Form1->EncryptEB1 : Form1->DecryptEB1)->click();
+        QCOMPARE(errors.messages.size(), size_t(1));
+        if (encrypt)
+            QVERIFY(Form1->Memo2->Text().ends_with("10100\r\n"));
+        else
+            QCOMPARE(Form1->Memo1->Text(), std::string("MEET AT NOON."));
+        QCOMPARE(program.readFile(encrypt ? kSend : kReceive), pages(pad, 1, 2));
+        program.stop();
+        RecoverPadFile(path);
+        QCOMPARE(program.readFile(encrypt ? kSend : kReceive), pages(pad, 1, 2));
+    }
+
+    void leftoversWithOtherLinksAreRemovedWithoutTouchingTheOtherFile_data()
+    {
+        QTest::addColumn<QString>("leftover");
+        for (const char* leftover : {"OTP/sotpfile.txt.part", "OTP/rotpfile.txt.raw", "otp-encryption.ini.part"})
+            QTest::newRow(leftover) << QString::fromLatin1(leftover);
+    }
+    void leftoversWithOtherLinksAreRemovedWithoutTouchingTheOtherFile()
+    {
+        QFETCH(QString, leftover);
+        const std::string pad = MakePad(101, 2);
+        ProgramFixture program({.sendPad = pad, .receivePad = pad});
+        program.writeFile("backup.txt", pad);
+        QVERIFY(::link(program.path("backup.txt").c_str(), program.path(leftover.toStdString()).c_str()) == 0);
+        ErrorRecorder errors;
+        MsgBoxAnswerer answers;
+        QVERIFY(program.start());
+        QVERIFY(errors.messages.empty());
+        QVERIFY(!program.exists(leftover.toStdString()));
+        Form1->Memo1->SetText("MEET AT NOON.");
+        Form1->EncryptEB1->click();
+        QVERIFY(Form1->close());
+        program.stop();
+        QVERIFY(errors.messages.empty());
+        QCOMPARE(program.readFile("backup.txt"), pad);
+        QCOMPARE(program.readFile(kSend), pages(pad, 1, 1));
+    }
+
+    void aLeftoverSettingsTextIsRemovedAtStartUp()
+    {
+        ProgramFixture program;
+        program.writeFile("otp-encryption.ini.part", "[TApplication.OTPForm2]\nBeginNo1_Value=7\n");
+        QVERIFY(program.start());
+        QVERIFY(!program.exists("otp-encryption.ini.part"));
+        QCOMPARE(OTPForm2->BeginNo1->text(), QStringLiteral("101"));
+    }
+
+    void aLeftoverThatIsNoPadTextIsReportedAndBothFilesKept_data()
+    {
+        QTest::addColumn<QByteArray>("done");
+        QTest::newRow("33 planted bytes") << QByteArray("OTP 101\r\n12345 67890 12345 67890\r\n");
+        QTest::newRow("wiped bytes") << QByteArray(134, '\xff');
+        QTest::newRow("a page without its line ends") << QByteArray::fromStdString(MakePad(102, 1)).replace("\r\n", "");
+    }
+    void aLeftoverThatIsNoPadTextIsReportedAndBothFilesKept()
+    {
+        QFETCH(QByteArray, done);
+        const std::string pad = MakePad(101, 300);
+        ProgramFixture program({.sendPad = pad, .receivePad = pad});
+        program.writeFile(std::string(kSend) + ".done", done.toStdString());
+        MsgBoxAnswerer answers;
+        ErrorRecorder errors;
+        QVERIFY(program.start());
+        // The recovery says why, then each read of the send pad says that its save is not finished.
+        QCOMPARE(errors.messages.size(), size_t(4));
+        QVERIFY2(errors.messages[0].find("sotpfile.txt.done") != std::string::npos
+                     && errors.messages[0].find("both files are left as they are") != std::string::npos,
+                 errors.messages[0].c_str());
+        QVERIFY(OTPForm2->SendOTPRE1->Text().empty());
+        QCOMPARE(OTPForm2->ReceiveOTPRE1->Text(), pad);
+        Form1->Memo1->SetText("MEET AT NOON.");
+        Form1->EncryptEB1->click();
+        QCOMPARE(answers.Texts(), std::vector<std::string>{"C>OTP - not enough numbers in pad.  Create new pad."});
+        QVERIFY(Form1->close());
+        program.stop();
+        QCOMPARE(program.readFile(kSend), pad);
+        QCOMPARE(program.readFile(std::string(kSend) + ".done"), done.toStdString());
     }
 };
 

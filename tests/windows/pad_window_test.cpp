@@ -371,6 +371,13 @@ private slots:
             << QString::fromStdString(kWritePages) + QStringLiteral("exit 3\n") << false
             << QStringLiteral("exit status 3");
         QTest::newRow("killed") << QStringLiteral("kill -9 $$\n") << false << QStringLiteral("ended by signal 9");
+        QTest::newRow("gives its reason")
+            << QStringLiteral("echo 'otp.exe: cannot write: No space left on device' >&2\nexit 1\n") << false
+            << QStringLiteral("failed with exit status 1 (otp.exe: cannot write: No space left on device). Both");
+        // Far more than a pipe holds: the program reads it all while it waits, and shows the first line.
+        QTest::newRow("floods its error output")
+            << QStringLiteral("echo 'otp.exe: the reason' >&2\nhead -c 3000000 /dev/zero >&2\nexit 1\n") << false
+            << QStringLiteral("failed with exit status 1 (otp.exe: the reason).");
     }
     void failedCreationKeepsOldPadsAndTheWindowOpen()
     {
@@ -455,10 +462,18 @@ private slots:
         QCOMPARE(program.readFile("OTP/rotpfile.txt"), kReceivePad);
     }
 
+    void unreadableOutputIsShownAsAnError_data()
+    {
+        QTest::addColumn<bool>("receivePad");  // the receive pad's output is unreadable; the send pad is made
+        QTest::newRow("send pad") << false;
+        QTest::newRow("receive pad") << true;
+    }
     void unreadableOutputIsShownAsAnError()
     {
+        QFETCH(bool, receivePad);
         ProgramFixture program({.sendPad = kSendPad, .receivePad = kReceivePad});
-        installGenerator(program, "mkdir \"$5\"\n");
+        const std::string failReceive = "case \"$5\" in *rotpfile.txt.raw) mkdir \"$5\"; exit 0;; esac\n";
+        installGenerator(program, receivePad ? failReceive + kWritePages : std::string("mkdir \"$5\"\n"));
         ErrorRecorder errors;
         QVERIFY(program.start());
         MsgBoxAnswerer answers;
@@ -466,13 +481,22 @@ private slots:
             enterAndLock(Inputs());
             QCOMPARE(answers.Texts(), std::vector<std::string>{kConfirmation});
             QCOMPARE(errors.messages.size(), size_t(1));
-            QVERIFY2(errors.messages.back().find("sotpfile.txt.raw") != std::string::npos,
+            QVERIFY2(errors.messages.back().find(receivePad ? "rotpfile.txt.raw" : "sotpfile.txt.raw")
+                         != std::string::npos,
                      errors.messages.back().c_str());
+            // A failure on the receive pad says that the send pad is new already.
+            const bool sendPadNew =
+                errors.messages.back().ends_with("The new send pad is in place; the receive pad keeps its old pages.");
+            QVERIFY2(sendPadNew == receivePad, errors.messages.back().c_str());
             QVERIFY(OTPForm2->isVisible() && OTPForm2->isEnabled() && passwordsEmpty());
-            QCOMPARE(OTPForm2->SendOTPRE1->Text(), kSendPad);
+            if (receivePad)
+                QVERIFY(wellFormedPad(OTPForm2->SendOTPRE1->Text(), 101, 3));
+            else
+                QCOMPARE(OTPForm2->SendOTPRE1->Text(), kSendPad);
             QCOMPARE(OTPForm2->ReceiveOTPRE1->Text(), kReceivePad);
         });
-        QCOMPARE(program.readFile("OTP/sotpfile.txt"), kSendPad);
+        QCOMPARE(program.readFile("OTP/sotpfile.txt"), receivePad ? OTPForm2->SendOTPRE1->Text() : kSendPad);
+        QCOMPARE(program.readFile("OTP/rotpfile.txt"), kReceivePad);
     }
 
     void checksRefuseInOrder_data()
