@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+class QColor;
 class QMimeData;
 
 // The multi-line text field of the windows, seen through the program's text model: UTF-8 bytes, lines joined by
@@ -47,6 +48,14 @@ public:
     /// and a write, whatever it is.
     void SetByteText(bool bytes) { m_byteText = bytes; }
 
+    /// For a memo shown from its first line that cannot scroll while disabled (no scroll bars): while disabled it
+    /// keeps its text as the text model's and lays out only the lines its height can show; enabled and shown, it
+    /// lays out the whole text for editing, and disabled again it takes the text back from the document.
+    void SetShowsHeadWhileDisabled(bool head);
+
+    /// The colour of the text in every state: a disabled memo still draws its text readably.
+    void SetTextColour(const QColor& colour);
+
     /// At most this many characters by typing and pasting; 0 means no limit.
     void SetMaxLength(int maxLength) { m_maxLength = maxLength; }
     int MaxLength() const { return m_maxLength; }
@@ -75,12 +84,16 @@ protected:
     std::size_t deferredLineStart(std::size_t index) const;
     /// Removes the first count lines of the waiting text and ends the rest with CR LF, as SetLines would.
     void dropDeferredFrontLines(std::size_t count);
-    /// Takes the other memo's waiting text as its own, without a copy; this memo must be hidden.
+    /// Takes the other memo's waiting text as its own, without a copy.
     void shareDeferredText(const TMemo& other);
+    /// Whether the memo lays out only the head of its text now (SetShowsHeadWhileDisabled, and disabled).
+    bool ShowsHeadOnly() const { return m_headWhileDisabled && !isEnabled(); }
 
     bool event(QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -95,6 +108,11 @@ private:
     void insertModelText(const QString& text);
     void setDeferred(std::shared_ptr<const std::string> text, std::size_t from);
     const std::vector<std::size_t>& deferredLineStarts() const;
+    /// The waiting text changed: tells the subclass and shows the new head.
+    void waitingTextChanged();
+    /// Lays out the lines of the waiting text that the memo's height can show, when it shows only its head.
+    void layOutHead();
+    int headLinesNeeded() const;
 
     int m_maxLength = 0;
     bool m_byteText = false;
@@ -106,6 +124,9 @@ private:
     mutable std::vector<std::size_t> m_lineStarts;
     mutable bool m_lineStartsCounted = false;
     bool m_applyingDeferred = false;
+    bool m_headWhileDisabled = false;
+    // Lines of the waiting text in the document while it shows the head; -1 when the document shows no head.
+    int m_headLines = -1;
 };
 
 /// Model text (UTF-8, or one character a byte) to the document's form: CR LF and LF as paragraph breaks, a lone
