@@ -524,9 +524,16 @@ void TMemo::changeEvent(QEvent* event)
             if (isVisible())
                 ApplyDeferredText();
         } else if (!m_deferredText) {
-            // The text, edited or not, goes back to the text model; the document keeps only what shows.
+            // The text, edited or not, goes back to the text model; the document keeps only what shows, or
+            // nothing until it is shown.
             setDeferred(wipedOnRelease(new std::string(Text())), 0);
-            layOutHead();
+            if (isVisible()) {
+                layOutHead();
+            } else {
+                m_applyingDeferred = true;
+                clear();
+                m_applyingDeferred = false;
+            }
         }
     } else if (event->type() == QEvent::FontChange) {
         m_headLines = -1;
