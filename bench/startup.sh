@@ -35,6 +35,8 @@ folder() { # folder pages
 }
 folder "$work/empty" 0
 folder "$work/full" 999
+# The yardsticks run from the same file system as the program.
+cp "$minimal" "$form" "$work/" && minimal=$work/startup_minimal && form=$work/startup_form
 
 : >"$work/minimal.txt" && : >"$work/form.txt" && : >"$work/empty.txt" && : >"$work/full.txt"
 for _ in $(seq "$rounds"); do
