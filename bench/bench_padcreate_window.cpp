@@ -8,22 +8,14 @@
 #include "ProcessRunner.h"
 #include "ProgramFixture.h"
 #include "Unit1.h"
+#include "WindowBenchMain.h"
 #include "otpunit2.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTest>
 
-#include <benchmark/benchmark.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <map>
 #include <string>
-#include <vector>
-
-#include <unistd.h>
 
 namespace {
 
@@ -90,42 +82,11 @@ void BM_CreatePadsInWindow(benchmark::State& state)
 }
 BENCHMARK(BM_CreatePadsInWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                m_real[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const auto alone = m_real.find("BM_GeneratorAlone/real_time");
-        const auto window = m_real.find("BM_CreatePadsInWindow/real_time");
-        if (alone != m_real.end() && window != m_real.end())
-            std::printf("ratio pad creation in the window / two generator runs: %.2f\n",
-                        window->second / alone->second);
-    }
-
-private:
-    std::map<std::string, double> m_real;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    if (access("/dev/shm", W_OK) == 0)
-        setenv("TMPDIR", "/dev/shm", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    WindowRatioReporter reporter("pad creation in the window / two generator runs", "BM_CreatePadsInWindow/real_time",
+                                 "BM_GeneratorAlone/real_time", true);
+    return RunWindowBenchmarks(argc, argv, reporter);
 }
