@@ -23,10 +23,12 @@ public:
     /// The whole text: lines joined by CR LF, soft breaks as CR.
     std::string Text() const;
     /// Replaces the whole text (CR LF and a lone LF break lines, a lone CR stays in its line). Not limited by MaxLength.
-    /// A memo whose text still waits for its document (SetTextLater) keeps waiting, with the new text.
+    /// A memo whose text still waits for its document (SetTextLater), or that shows only its head
+    /// (SetShowsHeadWhileDisabled), keeps the new text waiting.
     void SetText(std::string_view text);
     /// As SetText, but a hidden memo builds its document only when it is shown, takes input or its widget is used,
-    /// or at ApplyDeferredText: until then the text model is answered from the text, with nothing laid out.
+    /// or at ApplyDeferredText: until then the text model is answered from the text, with nothing laid out. One
+    /// that shows only its head lays out just that.
     void SetTextLater(std::shared_ptr<const std::string> text);
     /// Builds the document of a text given to SetTextLater, if it is still waiting.
     void ApplyDeferredText() const;
@@ -48,9 +50,10 @@ public:
     /// and a write, whatever it is.
     void SetByteText(bool bytes) { m_byteText = bytes; }
 
-    /// For a memo shown from its first line that cannot scroll while disabled (no scroll bars): while disabled it
-    /// keeps its text as the text model's and lays out only the lines its height can show; enabled and shown, it
-    /// lays out the whole text for editing, and disabled again it takes the text back from the document.
+    /// For a memo shown from its first line that cannot scroll while disabled (no scroll bars): while disabled its
+    /// text waits as the text model's and only the lines its height can show are laid out; enabled and shown, it
+    /// lays out the whole text for editing, and disabled again it takes the text back from the document. Anything
+    /// that needs the whole document (a selection, the clipboard) still builds it.
     void SetShowsHeadWhileDisabled(bool head);
 
     /// The colour of the text in every state: a disabled memo still draws its text readably.
