@@ -8,20 +8,13 @@
 #include "Memo.h"
 #include "PadMemo.h"
 #include "Unit1.h"
+#include "WindowBenchMain.h"
 #include "otpunit2.h"
 
-#include <QApplication>
-
-#include <benchmark/benchmark.h>
-
 #include <cstdio>
-#include <cstdlib>
-#include <map>
 #include <string>
-#include <vector>
 
 #include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
 
@@ -68,45 +61,15 @@ void BM_EncryptWindow(benchmark::State& state)
 
 BENCHMARK(BM_EncryptWindow)->Arg(10)->Arg(999)->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                m_cpu[run.benchmark_name()] = run.GetAdjustedCPUTime();
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const auto small = m_cpu.find("BM_EncryptWindow/10");
-        const auto large = m_cpu.find("BM_EncryptWindow/999");
-        if (small != m_cpu.end() && large != m_cpu.end())
-            std::printf("ratio processor time 999 / 10 pages: %.2f\n", large->second / small->second);
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
-        std::printf("peak memory of the process: %ld KiB\n", usage.ru_maxrss);
-    }
-
-private:
-    std::map<std::string, double> m_cpu;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // The window runs offscreen; the pad files lie in memory where the system offers it.
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    if (access("/dev/shm", W_OK) == 0)
-        setenv("TMPDIR", "/dev/shm", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    WindowRatioReporter reporter("processor time 999 / 10 pages", "BM_EncryptWindow/999", "BM_EncryptWindow/10",
+                                 false);
+    const int status = RunWindowBenchmarks(argc, argv, reporter);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak memory of the process: %ld KiB\n", usage.ru_maxrss);
+    return status;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Start-up to the mapped main window against a minimal Qt Widgets program showing an empty 841 x 515 window, with
-# empty pads and with 999-page pads, in a private Xvfb; each case runs ROUNDS times, interleaved, and the medians
-# and their ratios are printed, with the peak memory of the start-up with 999-page pads.
+# Start-up to the mapped main window, with empty pads and with 999-page pads, against two yardsticks: a minimal Qt
+# Widgets program showing an empty 841 x 515 window, and the program's own windows built and shown without reading
+# any pad (startup_form). Runs in a private Xvfb; each case runs ROUNDS times, interleaved, and the medians and
+# their ratios are printed, with the peak memory of the start-up with 999-page pads.
 # Usage: bench/startup.sh [BUILD_DIR] (default build-test); ROUNDS=21 by default.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,6 +10,7 @@ build=$(realpath "${1:-build-test}")
 rounds=${ROUNDS:-21}
 probe=$build/bench/startup_probe
 minimal=$build/bench/startup_minimal
+form=$build/bench/startup_form
 
 # Pads on a memory file system where there is one: the runs measure the program, not the disk.
 base=/dev/shm
@@ -50,21 +52,27 @@ folder() { # folder pages
 }
 folder "$work/empty" 0
 folder "$work/full" 999
+# The yardsticks run from the same file system as the program.
+cp "$minimal" "$form" "$work/" && minimal=$work/startup_minimal && form=$work/startup_form
 
-: >"$work/minimal.txt" && : >"$work/empty.txt" && : >"$work/full.txt"
+: >"$work/minimal.txt" && : >"$work/form.txt" && : >"$work/empty.txt" && : >"$work/full.txt"
 for _ in $(seq "$rounds"); do
     "$probe" Minimal "$minimal" >>"$work/minimal.txt"
+    "$probe" "OTP Encryption" "$form" >>"$work/form.txt"
     "$probe" "OTP Encryption" "$work/empty/otp-encryption" >>"$work/empty.txt"
     "$probe" "OTP Encryption" "$work/full/otp-encryption" >>"$work/full.txt"
 done
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 m=$(cut -d' ' -f1 "$work/minimal.txt" | median)
+w=$(cut -d' ' -f1 "$work/form.txt" | median)
 e=$(cut -d' ' -f1 "$work/empty.txt" | median)
 f=$(cut -d' ' -f1 "$work/full.txt" | median)
 peak=$(cut -d' ' -f2 "$work/full.txt" | median)
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 echo "rounds: $rounds (medians, microseconds from exec to the mapped window)"
-echo "minimal window:        $m"
-echo "program, empty pads:   $e  ratio $(awk -v a="$e" -v b="$m" 'BEGIN { printf "%.2f", a / b }')"
-echo "program, 999-page pads: $f  ratio $(awk -v a="$f" -v b="$m" 'BEGIN { printf "%.2f", a / b }')"
+echo "minimal window:           $m"
+echo "windows, no pads read:    $w  ratio to minimal $(ratio "$w" "$m")"
+echo "program, empty pads:      $e  ratio to minimal $(ratio "$e" "$m"), to windows $(ratio "$e" "$w")"
+echo "program, 999-page pads:   $f  ratio to minimal $(ratio "$f" "$m"), to windows $(ratio "$f" "$w")"
 echo "peak memory, 999-page pads: $peak KiB"

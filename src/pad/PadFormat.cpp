@@ -36,15 +36,16 @@ void dropBracketedPrefixes(std::string& line)
 /// Blanks removed two at a time from the left: an even run vanishes, an odd run leaves one.
 std::string dropBlankPairs(const std::string& line)
 {
-    std::string out;
-    out.reserve(line.size());
+    std::string out(line.size(), ' ');
+    std::size_t kept = 0;
     for (std::size_t i = 0; i < line.size();) {
         if (line[i] == ' ' && i + 1 < line.size() && line[i + 1] == ' ') {
             i += 2;
             continue;
         }
-        out += line[i++];
+        out[kept++] = line[i++];
     }
+    out.resize(kept);
     return out;
 }
 
@@ -80,12 +81,13 @@ std::vector<std::string> SplitRawLines(std::string_view text)
     std::vector<std::string> lines;
     std::size_t start = 0;
     while (start < text.size()) {
-        const std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
-            lines.emplace_back(text.substr(start));
-            break;
-        }
+        // A plain scan: find_first_of tries each character against the set through the generic search.
+        std::size_t end = start;
+        while (end < text.size() && text[end] != '\r' && text[end] != '\n')
+            ++end;
         lines.emplace_back(text.substr(start, end - start));
+        if (end == text.size())
+            break;
         start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
     }
     return lines;

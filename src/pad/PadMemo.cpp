@@ -66,6 +66,10 @@ TPadMemo::TPadMemo(QWidget* parent)
 {
     setLineWrapMode(QPlainTextEdit::NoWrap);
     SetByteText(true);
+    // The pads are shown from their first line and cannot scroll while disabled: only that much is laid out.
+    SetShowsHeadWhileDisabled(true);
+    // Navy digits, enabled or not: the pad views are always disabled and must still read well.
+    SetTextColour(QColor(0, 0, 128));
     setUndoRedoEnabled(false);
     // Every change of the text, by the program or by the user, ends what the memo's token stood for; building the
     // document of a deferred text changes nothing.
@@ -125,8 +129,9 @@ void TPadMemo::CopyFrom(const TPadMemo& live)
         // This memo held the live pad's text before its last removal: the same removal gives its text now.
         dropFrontLines(live.m_dropCount);
     } else {
-        // A hidden memo takes a text that waits for its document as it is; a shown one lays it out.
-        if (live.TextIsDeferred() && !isVisible())
+        // A hidden memo, or one that shows only its head, takes a text that waits for its document as it is; a
+        // shown one lays it out.
+        if (live.TextIsDeferred() && (!isVisible() || ShowsHeadOnly()))
             shareDeferredText(live);
         else
             SetText(live.Text());

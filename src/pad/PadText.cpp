@@ -18,7 +18,12 @@ std::vector<std::string> SplitLines(std::string_view text)
 
 std::string JoinLines(const std::vector<std::string>& lines)
 {
+    std::size_t size = 0;
+    for (const std::string& line : lines)
+        size += line.size() + 2;
+    // Sized once: the pages are key material, and no grown-out copy of them is left behind.
     std::string text;
+    text.reserve(size);
     for (const std::string& line : lines) {
         text += line;
         text += "\r\n";

@@ -108,7 +108,6 @@ TPadMemo* livePad(QWidget* parent, int left)
     // Like the pad views: no scroll bars, so a whole key line shows.
     pad->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     pad->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    SetColour(pad, QPalette::Text, kNavy);
     pad->setFocusPolicy(Qt::ClickFocus);
     pad->setEnabled(false);
     return pad;

@@ -9,10 +9,13 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QFontMetricsF>
+#include <QPalette>
 #include <QTextBlock>
 #include <QTextDocument>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -117,6 +120,8 @@ bool inModelForm(std::string_view text)
 std::string modelForm(std::string_view text, bool bytes)
 {
     if (bytes) {
+        if (inModelForm(text))
+            return std::string(text);
         std::size_t loneLineFeeds = 0;
         for (std::size_t i = 0; i < text.size(); ++i)
             loneLineFeeds += text[i] == '\n' && (i == 0 || text[i - 1] != '\r') ? 1 : 0;
@@ -189,9 +194,9 @@ std::string TMemo::Text() const
 
 void TMemo::SetText(std::string_view text)
 {
-    if (m_deferredText) {
+    if (m_deferredText || ShowsHeadOnly()) {
         setDeferred(wipedOnRelease(new std::string(modelForm(text, m_byteText))), 0);
-        deferredTextChanged();
+        waitingTextChanged();
         return;
     }
     setPlainText(ToDocumentText(text, m_byteText));
@@ -199,7 +204,7 @@ void TMemo::SetText(std::string_view text)
 
 void TMemo::SetTextLater(std::shared_ptr<const std::string> text)
 {
-    if (isVisible()) {
+    if (isVisible() && !ShowsHeadOnly()) {
         SetText(*text);
         return;
     }
@@ -207,7 +212,7 @@ void TMemo::SetTextLater(std::shared_ptr<const std::string> text)
     if (!m_byteText || !inModelForm(*text))
         text = wipedOnRelease(new std::string(modelForm(*text, m_byteText)));
     setDeferred(std::move(text), 0);
-    deferredTextChanged();
+    waitingTextChanged();
 }
 
 void TMemo::ApplyDeferredText() const
@@ -226,10 +231,60 @@ void TMemo::ApplyDeferredText() const
     self->m_applyingDeferred = false;
 }
 
+void TMemo::waitingTextChanged()
+{
+    m_headLines = -1;
+    deferredTextChanged();
+    layOutHead();
+}
+
+int TMemo::headLinesNeeded() const
+{
+    // The smaller of the two line steps a font can have, so that the lines always reach the bottom; two more for
+    // a line cut by the bottom edge and for rounding.
+    const QFontMetricsF metrics(font());
+    const qreal step = std::max<qreal>(1, std::min(metrics.height(), metrics.lineSpacing()));
+    return static_cast<int>(std::ceil(height() / step)) + 2;
+}
+
+void TMemo::layOutHead()
+{
+    if (!m_deferredText || !ShowsHeadOnly() || !isVisible())
+        return;
+    const int lines = headLinesNeeded();
+    if (m_headLines >= lines)
+        return;
+    const std::string_view text = deferredText();
+    std::size_t end = 0;
+    for (int i = 0; i < lines && end < text.size(); ++i) {
+        const std::size_t lineFeed = text.find('\n', end);
+        end = lineFeed == std::string_view::npos ? text.size() : lineFeed + 1;
+    }
+    // The memo's text does not change: the document shows the first lines of it.
+    m_applyingDeferred = true;
+    setPlainText(ToDocumentText(text.substr(0, end), m_byteText));
+    m_applyingDeferred = false;
+    m_headLines = lines;
+}
+
+void TMemo::SetShowsHeadWhileDisabled(bool head)
+{
+    m_headWhileDisabled = head;
+}
+
+void TMemo::SetTextColour(const QColor& colour)
+{
+    QPalette colours = palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        colours.setColor(group, QPalette::Text, colour);
+    setPalette(colours);
+}
+
 void TMemo::setDeferred(std::shared_ptr<const std::string> text, std::size_t from)
 {
     m_deferredText = std::move(text);
     m_deferredFrom = from;
+    m_headLines = -1;
     std::vector<std::size_t>().swap(m_lineStarts);
     m_lineStartsCounted = false;
 }
@@ -281,7 +336,7 @@ void TMemo::dropDeferredFrontLines(std::size_t count)
         ended->append("\r\n");
         setDeferred(wipedOnRelease(ended), 0);
     }
-    deferredTextChanged();
+    waitingTextChanged();
 }
 
 void TMemo::shareDeferredText(const TMemo& other)
@@ -291,7 +346,7 @@ void TMemo::shareDeferredText(const TMemo& other)
         m_lineStarts = other.m_lineStarts;
         m_lineStartsCounted = true;
     }
-    deferredTextChanged();
+    waitingTextChanged();
 }
 
 void TMemo::Clear()
@@ -410,7 +465,9 @@ void TMemo::insertModelText(const QString& text)
 
 bool TMemo::event(QEvent* event)
 {
-    // Keys can reach a memo that was never shown; they work on its text.
+    // Keys can reach a memo that was never shown; they work on its text. A disabled one takes none.
+    if (ShowsHeadOnly())
+        return QPlainTextEdit::event(event);
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
@@ -427,6 +484,8 @@ bool TMemo::event(QEvent* event)
 
 bool TMemo::viewportEvent(QEvent* event)
 {
+    if (ShowsHeadOnly())
+        return QPlainTextEdit::viewportEvent(event);
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
@@ -447,8 +506,45 @@ bool TMemo::viewportEvent(QEvent* event)
 
 void TMemo::showEvent(QShowEvent* event)
 {
-    ApplyDeferredText();
+    if (ShowsHeadOnly())
+        layOutHead();
+    else
+        ApplyDeferredText();
     QPlainTextEdit::showEvent(event);
+}
+
+void TMemo::changeEvent(QEvent* event)
+{
+    QPlainTextEdit::changeEvent(event);
+    if (!m_headWhileDisabled)
+        return;
+    if (event->type() == QEvent::EnabledChange) {
+        if (isEnabled()) {
+            // Unlocked for editing: the whole text, as a memo that was never disabled.
+            if (isVisible())
+                ApplyDeferredText();
+        } else if (!m_deferredText) {
+            // The text, edited or not, goes back to the text model; the document keeps only what shows, or
+            // nothing until it is shown.
+            setDeferred(wipedOnRelease(new std::string(Text())), 0);
+            if (isVisible()) {
+                layOutHead();
+            } else {
+                m_applyingDeferred = true;
+                clear();
+                m_applyingDeferred = false;
+            }
+        }
+    } else if (event->type() == QEvent::FontChange) {
+        m_headLines = -1;
+        layOutHead();
+    }
+}
+
+void TMemo::resizeEvent(QResizeEvent* event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    layOutHead();
 }
 
 void TMemo::keyPressEvent(QKeyEvent* event)

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+class QColor;
 class QMimeData;
 
 // The multi-line text field of the windows, seen through the program's text model: UTF-8 bytes, lines joined by
@@ -22,10 +23,12 @@ public:
     /// The whole text: lines joined by CR LF, soft breaks as CR.
     std::string Text() const;
     /// Replaces the whole text (CR LF and a lone LF break lines, a lone CR stays in its line). Not limited by MaxLength.
-    /// A memo whose text still waits for its document (SetTextLater) keeps waiting, with the new text.
+    /// A memo whose text still waits for its document (SetTextLater), or that shows only its head
+    /// (SetShowsHeadWhileDisabled), keeps the new text waiting.
     void SetText(std::string_view text);
     /// As SetText, but a hidden memo builds its document only when it is shown, takes input or its widget is used,
-    /// or at ApplyDeferredText: until then the text model is answered from the text, with nothing laid out.
+    /// or at ApplyDeferredText: until then the text model is answered from the text, with nothing laid out. One
+    /// that shows only its head lays out just that.
     void SetTextLater(std::shared_ptr<const std::string> text);
     /// Builds the document of a text given to SetTextLater, if it is still waiting.
     void ApplyDeferredText() const;
@@ -46,6 +49,15 @@ public:
     /// The text is 8-bit bytes, one character each, instead of UTF-8: every byte of a pad file survives a read
     /// and a write, whatever it is.
     void SetByteText(bool bytes) { m_byteText = bytes; }
+
+    /// For a memo shown from its first line that cannot scroll while disabled (no scroll bars): while disabled its
+    /// text waits as the text model's and only the lines its height can show are laid out; enabled and shown, it
+    /// lays out the whole text for editing, and disabled again it takes the text back from the document. Anything
+    /// that needs the whole document (a selection, the clipboard) still builds it.
+    void SetShowsHeadWhileDisabled(bool head);
+
+    /// The colour of the text in every state: a disabled memo still draws its text readably.
+    void SetTextColour(const QColor& colour);
 
     /// At most this many characters by typing and pasting; 0 means no limit.
     void SetMaxLength(int maxLength) { m_maxLength = maxLength; }
@@ -75,12 +87,16 @@ protected:
     std::size_t deferredLineStart(std::size_t index) const;
     /// Removes the first count lines of the waiting text and ends the rest with CR LF, as SetLines would.
     void dropDeferredFrontLines(std::size_t count);
-    /// Takes the other memo's waiting text as its own, without a copy; this memo must be hidden.
+    /// Takes the other memo's waiting text as its own, without a copy.
     void shareDeferredText(const TMemo& other);
+    /// Whether the memo lays out only the head of its text now (SetShowsHeadWhileDisabled, and disabled).
+    bool ShowsHeadOnly() const { return m_headWhileDisabled && !isEnabled(); }
 
     bool event(QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -95,6 +111,11 @@ private:
     void insertModelText(const QString& text);
     void setDeferred(std::shared_ptr<const std::string> text, std::size_t from);
     const std::vector<std::size_t>& deferredLineStarts() const;
+    /// The waiting text changed: tells the subclass and shows the new head.
+    void waitingTextChanged();
+    /// Lays out the lines of the waiting text that the memo's height can show, when it shows only its head.
+    void layOutHead();
+    int headLinesNeeded() const;
 
     int m_maxLength = 0;
     bool m_byteText = false;
@@ -106,6 +127,9 @@ private:
     mutable std::vector<std::size_t> m_lineStarts;
     mutable bool m_lineStartsCounted = false;
     bool m_applyingDeferred = false;
+    bool m_headWhileDisabled = false;
+    // Lines of the waiting text in the document while it shows the head; -1 when the document shows no head.
+    int m_headLines = -1;
 };
 
 /// Model text (UTF-8, or one character a byte) to the document's form: CR LF and LF as paragraph breaks, a lone

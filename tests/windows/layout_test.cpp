@@ -23,6 +23,8 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <optional>
 
 namespace {
@@ -67,6 +69,34 @@ int darkestInside(TBGRAButton* button)
             darkest = std::min(darkest, c.red() + c.green() + c.blue());
         }
     return darkest;
+}
+
+/// Relative luminance of a colour, as the contrast guidelines for text define it.
+double luminance(const QColor& c)
+{
+    const auto linear = [](int channel) {
+        const double v = channel / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(c.red()) + 0.7152 * linear(c.green()) + 0.0722 * linear(c.blue());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+/// The commonest colour of an image: a text area's background.
+QRgb commonest(const QImage& image)
+{
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    return std::max_element(counts.begin(), counts.end(),
+                            [](const auto& a, const auto& b) { return a.second < b.second; })->first;
 }
 
 } // namespace
@@ -240,6 +270,58 @@ private slots:
         QHelpEvent request(QEvent::ToolTip, inside, target->mapToGlobal(inside));
         QApplication::sendEvent(target, &request);
         QVERIFY(!QToolTip::isVisible());
+    }
+
+    void padViewsDrawTheirDigitsReadablyAndStayDisabled_data()
+    {
+        QTest::addColumn<QString>("view");
+        QTest::newRow("Encrypt OTP") << QStringLiteral("send pad view");
+        QTest::newRow("Decrypt OTP") << QStringLiteral("receive pad view");
+    }
+    void padViewsDrawTheirDigitsReadablyAndStayDisabled()
+    {
+        QFETCH(QString, view);
+        m_program.reset();
+        m_program.emplace(ProgramFixture::Options{.sendPad = MakePad(1, 30), .receivePad = MakePad(101, 30)});
+        QVERIFY(m_program->start());
+        QPlainTextEdit* memo = textArea(view);
+        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+
+        // The digits against the background the view draws them on, from the rendered pixels.
+        const QImage image = memo->viewport()->grab().toImage();
+        const QColor background(commonest(image));
+        double best = 1;
+        int readable = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const double c = contrast(QColor(image.pixel(x, y)), background);
+                best = std::max(best, c);
+                readable += c >= 4.5 ? 1 : 0;
+            }
+        QVERIFY2(best >= 4.5, qPrintable(QStringLiteral("contrast %1 : 1 on %2").arg(best).arg(background.name())));
+        // Whole columns of digits, not a stray pixel: 30 pages fill the view.
+        QVERIFY2(readable > 2000, qPrintable(QString::number(readable)));
+
+        // Still disabled: no focus, no caret, no selection, not reached by Tab.
+        QVERIFY(!memo->isEnabled());
+        QCOMPARE(memo->focusPolicy(), Qt::NoFocus);
+        Form1->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Form1));
+        Form1->Memo1->setFocus();
+        for (int i = 0; i < 8; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY(QApplication::focusWidget() != memo);
+        }
+        const QPoint from(4, 4);
+        const QPoint to(memo->viewport()->width() - 4, memo->viewport()->height() / 2);
+        QTest::mousePress(memo->viewport(), Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(memo->viewport(), to);
+        QTest::mouseRelease(memo->viewport(), Qt::LeftButton, Qt::NoModifier, to);
+        QTest::mouseDClick(memo->viewport(), Qt::LeftButton, Qt::NoModifier, from);
+        QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
+        QVERIFY(!memo->textCursor().hasSelection());
+        QVERIFY(!memo->hasFocus());
+        QCOMPARE(memo->viewport()->grab().toImage(), image);
     }
 
 private:

@@ -1,7 +1,11 @@
 // A pad memo whose text waits for its document answers the text model exactly as one whose document is built.
 #include "PadMemo.h"
+#include "ProgramFixture.h"
+#include "WindowLook.h"
 
+#include <QImage>
 #include <QTest>
+#include <QTextDocument>
 
 #include <memory>
 #include <string>
@@ -46,6 +50,18 @@ std::string allBytes()
             text += "\r\n";
     }
     return text;
+}
+
+/// A pad memo as the windows have them: a pad view's size and font, no scroll bars, disabled.
+TPadMemo* disabledPad(QWidget* window, int left)
+{
+    auto* pad = new TPadMemo(window);
+    pad->setGeometry(left, 0, 122, 467);
+    pad->setFont(Verdana(8));
+    pad->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pad->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pad->setEnabled(false);
+    return pad;
 }
 
 } // namespace
@@ -156,6 +172,76 @@ private slots:
         built.DropFrontLines(100);
         waiting.DropFrontLines(100);
         QCOMPARE(model(waiting, bytes), model(built, bytes));
+    }
+
+    void disabledPadLooksAsIfItLaidOutItsWholeText_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("longText");  // more lines than the memo shows
+        QTest::newRow("60 pages") << QByteArray::fromStdString(MakePad(1, 60)) << true;
+        QTest::newRow("two pages") << QByteArray::fromStdString(MakePad(101, 2)) << false;
+        QTest::newRow("no final break") << QByteArray::fromStdString(MakePad(7, 30)) + "OTP 037" << true;
+        QTest::newRow("lone CRs and lone LFs")
+            << QByteArray::fromStdString(MakePad(1, 20)).replace("OTP", "O\rTP").replace("\r\n1", "\n1") << true;
+        QTest::newRow("empty") << QByteArray() << false;
+    }
+    void disabledPadLooksAsIfItLaidOutItsWholeText()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, longText);
+        QWidget window;
+        window.resize(260, 480);
+        TPadMemo* head = disabledPad(&window, 0);
+        TPadMemo* whole = disabledPad(&window, 130);
+        whole->SetShowsHeadWhileDisabled(false);
+        head->SetText(text.toStdString());
+        whole->SetText(text.toStdString());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        QCOMPARE(model(*head, true), model(*whole, true));
+        QCOMPARE(head->grab().toImage(), whole->grab().toImage());
+        if (longText)
+            QVERIFY2(head->document()->blockCount() < whole->document()->blockCount() / 2 + 1,
+                     qPrintable(QString::number(head->document()->blockCount())));
+
+        // Pages used from the front and a copy into another pad still show as the whole text would.
+        head->DropFrontLines(6);
+        whole->DropFrontLines(6);
+        TPadMemo* view = disabledPad(&window, 0);
+        view->show();
+        view->CopyFrom(*head);
+        QCOMPARE(model(*view, true), model(*whole, true));
+        QCOMPARE(view->grab().toImage(), whole->grab().toImage());
+        QCOMPARE(head->grab().toImage(), whole->grab().toImage());
+    }
+
+    void unlockedPadHoldsItsWholeTextForEditing()
+    {
+        const std::string pad = MakePad(1, 100);
+        QWidget window;
+        window.resize(130, 480);
+        TPadMemo* live = disabledPad(&window, 0);
+        live->setFocusPolicy(Qt::ClickFocus);
+        live->SetText(pad);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(live->document()->blockCount() < 100);
+
+        live->setEnabled(true);
+        QCOMPARE(live->document()->blockCount(), 601);
+        QTest::mouseClick(live->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        QTest::keyClick(live, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(live, QStringLiteral("OTP 999"));
+        QCOMPARE(live->Text(), pad + "OTP 999");
+
+        // Locked again: the edit stays in the text, and only the head is laid out.
+        live->setEnabled(false);
+        QVERIFY(live->document()->blockCount() < 100);
+        QCOMPARE(live->Text(), pad + "OTP 999");
+        QCOMPARE(live->LineCount(), 601);
+        QCOMPARE(live->Line(600), std::string("OTP 999"));
+        QCOMPARE(live->TextFromLine(600), std::string("OTP 999\r\n"));
     }
 };
 
