@@ -2,6 +2,7 @@
 
 #include "GradientButton.h"
 #include "WindowLook.h"
+#include "WindowPlace.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -24,7 +25,6 @@
 #include <QShowEvent>
 #include <QString>
 #include <QTimer>
-#include <QWindow>
 
 #include <algorithm>
 #include <initializer_list>
@@ -47,10 +47,46 @@ std::function<void(TMsgBxDlg1&)>& ShownHook()
     return hook;
 }
 
-QPointer<QWidget>& MainForm()
+// The main window, and where it showed when it was last hidden: a hidden window's place is the window manager's
+// (openbox puts it back on the desktop at its frame's corner), but the box goes where the user last saw the window.
+class MainFormWatch : public QObject {
+public:
+    QPointer<QWidget> form;
+    QRect lastShown;
+
+    void watch(QWidget* widget)
+    {
+        if (form)
+            form->removeEventFilter(this);
+        form = widget;
+        lastShown = QRect();
+        if (form)
+            form->installEventFilter(this);
+    }
+
+    QRect rect() const
+    {
+        if (!form)
+            return QRect();
+        if (form->isVisible())
+            return WindowAreaOnScreen(*form);
+        return lastShown.isNull() ? form->geometry() : lastShown;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Sent right after the window is unmapped, before the window manager can have taken it out of its frame.
+        if (watched == form && event->type() == QEvent::Hide && !event->spontaneous())
+            lastShown = WindowAreaOnScreen(*form);
+        return false;
+    }
+};
+
+MainFormWatch& MainForm()
 {
-    static QPointer<QWidget> form;
-    return form;
+    static MainFormWatch watch;
+    return watch;
 }
 
 QFrame* Panel(QWidget* parent, const QColor& colour)
@@ -205,7 +241,7 @@ void TMsgBxDlg1::SetShownHook(std::function<void(TMsgBxDlg1& box)> hook)
 
 void TMsgBxDlg1::SetMainForm(QWidget* form)
 {
-    MainForm() = form;
+    MainForm().watch(form);
 }
 
 void TMsgBxDlg1::CentralMessagesRtn(int mode, const std::string& text, std::string& answer)
@@ -307,10 +343,9 @@ void TMsgBxDlg1::FormShow()
     resize(panel1Width - 1, panel2Height + 6);
 
     // Over the main window even while it is hidden; the box may stick out of the screen.
-    QRect over;
-    if (MainForm())
-        over = MainForm()->geometry();
-    else if (const QScreen* screen = QGuiApplication::primaryScreen())
+    QRect over = MainForm().rect();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (over.isNull() && screen)
         over = screen->availableGeometry();
     move(over.left() + over.width() / 2 - width() / 2, over.top() + over.height() / 2 - height() / 2);
 
@@ -346,12 +381,20 @@ void TMsgBxDlg1::FormClose()
     Show1->setChecked(false);
 }
 
-void TMsgBxDlg1::CentralMsgBxLabelPanel2MouseDown()
+void TMsgBxDlg1::CentralMsgBxLabelPanel2MouseDown(const QPoint& globalPos, const QPoint& posInBox)
 {
-    if (QWidget* grabber = QWidget::mouseGrabber())
-        grabber->releaseMouse();
-    if (QWindow* window = windowHandle())
-        window->startSystemMove();
+    // The box moves itself by the pointer's movement on the screen: a move handed to the window manager
+    // (startSystemMove) sometimes threw the box far off under openbox. Where the box stands comes from the press
+    // itself: after the box was hidden and shown again, Qt may still hold a place the window manager reported late.
+    m_dragging = true;
+    m_dragPressPos = globalPos;
+    m_dragStartPos = globalPos - posInBox;
+}
+
+void TMsgBxDlg1::DragTo(const QPoint& globalPos)
+{
+    // From the place at the press, never from pos(): the window system reports the box's earlier places late.
+    move(m_dragStartPos + (globalPos - m_dragPressPos));
 }
 
 void TMsgBxDlg1::MsgBxMaskEdit1KeyPress()
@@ -402,6 +445,7 @@ void TMsgBxDlg1::showEvent(QShowEvent* event)
     // The window system showing the box again (after a minimise) is not a new message.
     if (event->spontaneous())
         return;
+    m_dragging = false;
     FormShow();
     QTimer::singleShot(0, this, [this] {
         const auto hook = ShownHook();
@@ -437,12 +481,39 @@ void TMsgBxDlg1::changeEvent(QEvent* event)
 
 bool TMsgBxDlg1::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == CentralMsgBxLabelPanel2 && event->type() == QEvent::MouseButtonPress) {
-        // Presses on the labels, the icon and the button rows come up to the panel too; only its bare surface drags.
-        const auto* press = static_cast<QMouseEvent*>(event);
-        if (!CentralMsgBxLabelPanel2->childAt(press->position().toPoint())) {
-            CentralMsgBxLabelPanel2MouseDown();
-            return true;
+    if (watched == CentralMsgBxLabelPanel2) {
+        // The panel holds the pointer from the press to the release of its buttons, wherever the pointer goes.
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            // A second button held down during a drag changes nothing.
+            if (m_dragging && (mouse->buttons() & ~mouse->button()))
+                return true;
+            // Presses on the labels, the icon and the button rows come up to the panel too; only its bare surface
+            // drags.
+            if (!CentralMsgBxLabelPanel2->childAt(mouse->position().toPoint())) {
+                CentralMsgBxLabelPanel2MouseDown(mouse->globalPosition().toPoint(),
+                                                 CentralMsgBxLabelPanel2->mapTo(this, mouse->position().toPoint()));
+                return true;
+            }
+            break;
+        case QEvent::MouseMove:
+            if (m_dragging && mouse->buttons() == Qt::NoButton)
+                m_dragging = false;  // the release went elsewhere
+            if (m_dragging) {
+                DragTo(mouse->globalPosition().toPoint());
+                return true;
+            }
+            break;
+        case QEvent::MouseButtonRelease:
+            if (m_dragging) {
+                DragTo(mouse->globalPosition().toPoint());
+                m_dragging = mouse->buttons() != Qt::NoButton;
+                return true;
+            }
+            break;
+        default:
+            break;
         }
     }
     if (watched == MsgBxMaskEdit1 && event->type() == QEvent::KeyPress) {
