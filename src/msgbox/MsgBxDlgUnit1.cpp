@@ -25,6 +25,7 @@
 #include <QShowEvent>
 #include <QString>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <initializer_list>
@@ -47,8 +48,9 @@ std::function<void(TMsgBxDlg1&)>& ShownHook()
     return hook;
 }
 
-// The main window, and where it showed when it was last hidden: a hidden window's place is the window manager's
-// (openbox puts it back on the desktop at its frame's corner), but the box goes where the user last saw the window.
+// The main window, and where it last showed. While the window manager frames a window that is being shown, and
+// once it is hidden, the window's place is the window manager's (openbox first puts it at the screen's corner, and
+// puts a hidden one back at its frame's corner); the box goes where the user last saw the main window.
 class MainFormWatch : public QObject {
 public:
     QPointer<QWidget> form;
@@ -64,12 +66,12 @@ public:
             form->installEventFilter(this);
     }
 
-    QRect rect() const
+    QRect rect()
     {
         if (!form)
             return QRect();
-        if (form->isVisible())
-            return WindowAreaOnScreen(*form);
+        if (onScreen())
+            lastShown = WindowAreaOnScreen(*form);
         return lastShown.isNull() ? form->geometry() : lastShown;
     }
 
@@ -77,9 +79,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         // Sent right after the window is unmapped, before the window manager can have taken it out of its frame.
-        if (watched == form && event->type() == QEvent::Hide && !event->spontaneous())
+        if (watched == form && event->type() == QEvent::Hide && !event->spontaneous() && form->windowHandle()
+            && form->windowHandle()->isExposed())
             lastShown = WindowAreaOnScreen(*form);
         return false;
+    }
+
+private:
+    bool onScreen() const
+    {
+        return form->isVisible() && form->windowHandle() && form->windowHandle()->isExposed();
     }
 };
 
