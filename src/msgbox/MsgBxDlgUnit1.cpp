@@ -50,45 +50,60 @@ std::function<void(TMsgBxDlg1&)>& ShownHook()
 
 // The main window, and where it last showed. While the window manager frames a window that is being shown, and
 // once it is hidden, the window's place is the window manager's (openbox first puts it at the screen's corner, and
-// puts a hidden one back at its frame's corner); the box goes where the user last saw the main window.
+// puts a hidden one back at its frame's corner); the box goes where the user last saw the main window. That place
+// is read whenever the window shows on the screen or moves there.
 class MainFormWatch : public QObject {
 public:
     QPointer<QWidget> form;
+    QPointer<QWindow> window;
     QRect lastShown;
 
     void watch(QWidget* widget)
     {
         if (form)
             form->removeEventFilter(this);
+        if (window)
+            window->removeEventFilter(this);
         form = widget;
+        window = nullptr;
         lastShown = QRect();
         if (form)
             form->installEventFilter(this);
+        watchWindow();
     }
 
     QRect rect()
     {
         if (!form)
             return QRect();
-        if (onScreen())
-            lastShown = WindowAreaOnScreen(*form);
+        watchWindow();
+        noteWhereShown();
         return lastShown.isNull() ? form->geometry() : lastShown;
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        // Sent right after the window is unmapped, before the window manager can have taken it out of its frame.
-        if (watched == form && event->type() == QEvent::Hide && !event->spontaneous() && form->windowHandle()
-            && form->windowHandle()->isExposed())
-            lastShown = WindowAreaOnScreen(*form);
+        if (watched == form && event->type() == QEvent::Show)
+            watchWindow();  // the native window exists from the first show on
+        else if (watched == window && (event->type() == QEvent::Expose || event->type() == QEvent::Move))
+            noteWhereShown();
         return false;
     }
 
 private:
-    bool onScreen() const
+    void watchWindow()
     {
-        return form->isVisible() && form->windowHandle() && form->windowHandle()->isExposed();
+        if (window || !form || !form->windowHandle())
+            return;
+        window = form->windowHandle();
+        window->installEventFilter(this);
+    }
+
+    void noteWhereShown()
+    {
+        if (form && form->isVisible() && window && window->isExposed())
+            lastShown = WindowAreaOnScreen(*form);
     }
 };
 
