@@ -505,7 +505,9 @@ void TMsgBxDlg1::changeEvent(QEvent* event)
 
 bool TMsgBxDlg1::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == CentralMsgBxLabelPanel2) {
+    const bool mouseEvent = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove
+                            || event->type() == QEvent::MouseButtonRelease;
+    if (watched == CentralMsgBxLabelPanel2 && mouseEvent) {
         // The panel holds the pointer from the press to the release of its buttons, wherever the pointer goes.
         const auto* mouse = static_cast<QMouseEvent*>(event);
         switch (event->type()) {

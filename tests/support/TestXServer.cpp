@@ -8,7 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -21,6 +21,42 @@
 extern char** environ;
 
 namespace {
+
+/// Starts a program found on the PATH; 0, or the error number of the failed start. The program ends with the test's
+/// process, even when that crashes: it must not hold the test's output open or stay behind.
+int spawn(pid_t& pid, const char* const argv[], char* const envp[])
+{
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0)
+        return errno;
+    const pid_t parent = getpid();
+    pid = fork();
+    if (pid < 0) {
+        const int error = errno;
+        close(report[0]);
+        close(report[1]);
+        return error;
+    }
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent)
+            _exit(127);
+        execvpe(argv[0], const_cast<char* const*>(argv), envp);
+        const int error = errno;
+        (void)!write(report[1], &error, sizeof error);
+        _exit(127);
+    }
+    close(report[1]);
+    int error = 0;
+    if (read(report[0], &error, sizeof error) == sizeof error) {
+        waitpid(pid, nullptr, 0);
+        pid = -1;
+    } else {
+        error = 0;
+    }
+    close(report[0]);
+    return error;
+}
 
 void stop(pid_t& pid)
 {
@@ -74,10 +110,9 @@ bool XServer::start(std::string& error, const std::string& screenSize)
     const std::string fd = std::to_string(fds[1]);
     const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screenSize.c_str(), "-nolisten", "tcp",
                           nullptr};
-    const int spawned = posix_spawnp(&m_pid, "Xvfb", nullptr, nullptr, const_cast<char* const*>(argv), environ);
+    const int spawned = spawn(m_pid, argv, environ);
     close(fds[1]);
     if (spawned != 0) {
-        m_pid = -1;
         close(fds[0]);
         error = std::string("cannot start Xvfb (") + std::strerror(spawned) + "): install the package xvfb";
         return false;
@@ -127,9 +162,8 @@ bool WindowManager::start(const std::string& display, std::string& error)
         envp.push_back(e.data());
     envp.push_back(nullptr);
     const char* argv[] = {"openbox", "--sm-disable", nullptr};
-    const int spawned = posix_spawnp(&m_pid, "openbox", nullptr, nullptr, const_cast<char* const*>(argv), envp.data());
+    const int spawned = spawn(m_pid, argv, envp.data());
     if (spawned != 0) {
-        m_pid = -1;
         XCloseDisplay(dpy);
         error = std::string("cannot start openbox (") + std::strerror(spawned) + "): install the package openbox";
         return false;
