@@ -23,7 +23,6 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -317,23 +316,7 @@ private:
 
 int main(int argc, char* argv[])
 {
-    XServer server;
-    WindowManager manager;
-    std::string error;
-    if (!server.start(error, "1600x1200x24") || !manager.start(server.display(), error)) {
-        std::fprintf(stderr, "FAIL: %s\n", error.c_str());
-        return 1;
-    }
-    qputenv("DISPLAY", QByteArray::fromStdString(server.display()));
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    int status = 0;
-    {
-        QApplication app(argc, argv);
-        QApplication::setQuitOnLastWindowClosed(false);
-        MsgBoxX11Test test;
-        status = QTest::qExec(&test, argc, argv);
-    }
-    return status;
+    return RunOnOwnXServer<MsgBoxX11Test>(argc, argv, "1600x1200x24", true);
 }
 
 #include "msgbox_x11_test.moc"

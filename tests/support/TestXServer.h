@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QApplication>
+#include <QByteArray>
+#include <QTest>
+
+#include <cstdio>
 #include <string>
 #include <sys/types.h>
 
@@ -37,3 +42,23 @@ public:
 private:
     pid_t m_pid = -1;
 };
+
+/// Runs the Qt Test class on Qt's X11 platform, on an X server of its own with openbox beside it when asked; the
+/// test's exit status, 1 when the server or the window manager did not start.
+template <typename TestClass>
+int RunOnOwnXServer(int argc, char* argv[], const std::string& screenSize, bool withWindowManager)
+{
+    XServer server;
+    WindowManager manager;
+    std::string error;
+    if (!server.start(error, screenSize) || (withWindowManager && !manager.start(server.display(), error))) {
+        std::fprintf(stderr, "FAIL: %s\n", error.c_str());
+        return 1;
+    }
+    qputenv("DISPLAY", QByteArray::fromStdString(server.display()));
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    TestClass test;
+    return QTest::qExec(&test, argc, argv);
+}

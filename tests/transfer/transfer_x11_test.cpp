@@ -18,7 +18,6 @@
 #include <QProcess>
 #include <QTest>
 
-#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -310,22 +309,7 @@ private:
 
 int main(int argc, char* argv[])
 {
-    XServer server;
-    std::string error;
-    if (!server.start(error)) {
-        std::fprintf(stderr, "FAIL: %s\n", error.c_str());
-        return 1;
-    }
-    qputenv("DISPLAY", QByteArray::fromStdString(server.display()));
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    int status = 0;
-    {
-        QApplication app(argc, argv);
-        QApplication::setQuitOnLastWindowClosed(false);
-        TransferX11Test test;
-        status = QTest::qExec(&test, argc, argv);
-    }
-    return status;
+    return RunOnOwnXServer<TransferX11Test>(argc, argv, "1280x1024x24", false);
 }
 
 #include "transfer_x11_test.moc"
