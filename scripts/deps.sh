@@ -5,7 +5,7 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev libxtst-dev
   libgtest-dev libbenchmark-dev libssl-dev
-  xvfb xauth fonts-dejavu-core fonts-liberation2
+  xvfb xauth openbox fonts-dejavu-core fonts-liberation2
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -2,6 +2,7 @@
 
 #include "GradientButton.h"
 #include "WindowLook.h"
+#include "WindowPlace.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -47,10 +48,69 @@ std::function<void(TMsgBxDlg1&)>& ShownHook()
     return hook;
 }
 
-QPointer<QWidget>& MainForm()
+// The main window, and where it last showed. While the window manager frames a window that is being shown, and
+// once it is hidden, the window's place is the window manager's (openbox first puts it at the screen's corner, and
+// puts a hidden one back at its frame's corner); the box goes where the user last saw the main window. That place
+// is read whenever the window shows on the screen or moves there.
+class MainFormWatch : public QObject {
+public:
+    QPointer<QWidget> form;
+    QPointer<QWindow> window;
+    QRect lastShown;
+
+    void watch(QWidget* widget)
+    {
+        if (form)
+            form->removeEventFilter(this);
+        if (window)
+            window->removeEventFilter(this);
+        form = widget;
+        window = nullptr;
+        lastShown = QRect();
+        if (form)
+            form->installEventFilter(this);
+        watchWindow();
+    }
+
+    QRect rect()
+    {
+        if (!form)
+            return QRect();
+        watchWindow();
+        noteWhereShown();
+        return lastShown.isNull() ? form->geometry() : lastShown;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == form && event->type() == QEvent::Show)
+            watchWindow();  // the native window exists from the first show on
+        else if (watched == window && (event->type() == QEvent::Expose || event->type() == QEvent::Move))
+            noteWhereShown();
+        return false;
+    }
+
+private:
+    void watchWindow()
+    {
+        if (window || !form || !form->windowHandle())
+            return;
+        window = form->windowHandle();
+        window->installEventFilter(this);
+    }
+
+    void noteWhereShown()
+    {
+        if (form && form->isVisible() && window && window->isExposed())
+            lastShown = WindowAreaOnScreen(*form);
+    }
+};
+
+MainFormWatch& MainForm()
 {
-    static QPointer<QWidget> form;
-    return form;
+    static MainFormWatch watch;
+    return watch;
 }
 
 QFrame* Panel(QWidget* parent, const QColor& colour)
@@ -205,7 +265,7 @@ void TMsgBxDlg1::SetShownHook(std::function<void(TMsgBxDlg1& box)> hook)
 
 void TMsgBxDlg1::SetMainForm(QWidget* form)
 {
-    MainForm() = form;
+    MainForm().watch(form);
 }
 
 void TMsgBxDlg1::CentralMessagesRtn(int mode, const std::string& text, std::string& answer)
@@ -307,10 +367,9 @@ void TMsgBxDlg1::FormShow()
     resize(panel1Width - 1, panel2Height + 6);
 
     // Over the main window even while it is hidden; the box may stick out of the screen.
-    QRect over;
-    if (MainForm())
-        over = MainForm()->geometry();
-    else if (const QScreen* screen = QGuiApplication::primaryScreen())
+    QRect over = MainForm().rect();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (over.isNull() && screen)
         over = screen->availableGeometry();
     move(over.left() + over.width() / 2 - width() / 2, over.top() + over.height() / 2 - height() / 2);
 
@@ -346,12 +405,20 @@ void TMsgBxDlg1::FormClose()
     Show1->setChecked(false);
 }
 
-void TMsgBxDlg1::CentralMsgBxLabelPanel2MouseDown()
+void TMsgBxDlg1::CentralMsgBxLabelPanel2MouseDown(const QPoint& globalPos, const QPoint& posInBox)
 {
-    if (QWidget* grabber = QWidget::mouseGrabber())
-        grabber->releaseMouse();
-    if (QWindow* window = windowHandle())
-        window->startSystemMove();
+    // The box moves itself by the pointer's movement on the screen: a move handed to the window manager
+    // (startSystemMove) sometimes threw the box far off under openbox. Where the box stands comes from the press
+    // itself: after the box was hidden and shown again, Qt may still hold a place the window manager reported late.
+    m_dragging = true;
+    m_dragPressPos = globalPos;
+    m_dragStartPos = globalPos - posInBox;
+}
+
+void TMsgBxDlg1::DragTo(const QPoint& globalPos)
+{
+    // From the place at the press, never from pos(): the window system reports the box's earlier places late.
+    move(m_dragStartPos + (globalPos - m_dragPressPos));
 }
 
 void TMsgBxDlg1::MsgBxMaskEdit1KeyPress()
@@ -402,6 +469,7 @@ void TMsgBxDlg1::showEvent(QShowEvent* event)
     // The window system showing the box again (after a minimise) is not a new message.
     if (event->spontaneous())
         return;
+    m_dragging = false;
     FormShow();
     QTimer::singleShot(0, this, [this] {
         const auto hook = ShownHook();
@@ -437,12 +505,41 @@ void TMsgBxDlg1::changeEvent(QEvent* event)
 
 bool TMsgBxDlg1::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == CentralMsgBxLabelPanel2 && event->type() == QEvent::MouseButtonPress) {
-        // Presses on the labels, the icon and the button rows come up to the panel too; only its bare surface drags.
-        const auto* press = static_cast<QMouseEvent*>(event);
-        if (!CentralMsgBxLabelPanel2->childAt(press->position().toPoint())) {
-            CentralMsgBxLabelPanel2MouseDown();
-            return true;
+    const bool mouseEvent = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove
+                            || event->type() == QEvent::MouseButtonRelease;
+    if (watched == CentralMsgBxLabelPanel2 && mouseEvent) {
+        // The panel holds the pointer from the press to the release of its buttons, wherever the pointer goes.
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            // A second button held down during a drag changes nothing.
+            if (m_dragging && (mouse->buttons() & ~mouse->button()))
+                return true;
+            // Presses on the labels, the icon and the button rows come up to the panel too; only its bare surface
+            // drags.
+            if (!CentralMsgBxLabelPanel2->childAt(mouse->position().toPoint())) {
+                CentralMsgBxLabelPanel2MouseDown(mouse->globalPosition().toPoint(),
+                                                 CentralMsgBxLabelPanel2->mapTo(this, mouse->position().toPoint()));
+                return true;
+            }
+            break;
+        case QEvent::MouseMove:
+            if (m_dragging && mouse->buttons() == Qt::NoButton)
+                m_dragging = false;  // the release went elsewhere
+            if (m_dragging) {
+                DragTo(mouse->globalPosition().toPoint());
+                return true;
+            }
+            break;
+        case QEvent::MouseButtonRelease:
+            if (m_dragging) {
+                DragTo(mouse->globalPosition().toPoint());
+                m_dragging = mouse->buttons() != Qt::NoButton;
+                return true;
+            }
+            break;
+        default:
+            break;
         }
     }
     if (watched == MsgBxMaskEdit1 && event->type() == QEvent::KeyPress) {

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QDialog>
+#include <QPoint>
 
 #include <functional>
 #include <string>
@@ -45,7 +46,8 @@ public:
 
     /// Called once the box is shown and laid out, inside its modal wait; tests answer the box from here.
     static void SetShownHook(std::function<void(TMsgBxDlg1& box)> hook);
-    /// The window the box is centred over (the main window), also while that window is hidden.
+    /// The window the box is centred over (the main window), also while that window is hidden: then over the place
+    /// where it last showed.
     static void SetMainForm(QWidget* form);
 
     /// The mode of the call that is showing (or of the last one).
@@ -63,8 +65,9 @@ public:
     void FormActivate();
     /// The box is closing: heading back to "Warning", "Show" unticked.
     void FormClose();
-    /// A press on the inner panel itself drags the borderless box.
-    void CentralMsgBxLabelPanel2MouseDown();
+    /// A press on the inner panel itself, at the given screen point and point of the box, starts dragging the
+    /// borderless box: it follows the pointer until the last button is released.
+    void CentralMsgBxLabelPanel2MouseDown(const QPoint& globalPos, const QPoint& posInBox);
     /// Enter in the entry field: acts as the first button.
     void MsgBxMaskEdit1KeyPress();
     /// "Show" changed: clear text at 8 points or masked at 14 points; focus and caret to the entry field's end.
@@ -104,11 +107,18 @@ private:
     void EndWith(int modalResult);
     void SetEntryColours(const QColor& background, const QColor& text);
     void SetEntryMasked(bool masked);
+    /// The box where the drag's pointer movement takes it.
+    void DragTo(const QPoint& globalPos);
 
     int MsgBxMode = 0;
     std::string MsgBxText;
     std::string MsgBxAnswer;
     bool MsgBxFirstActivate = true;
+
+    // The drag in progress: the pointer's screen point at the press and the box's place then.
+    bool m_dragging = false;
+    QPoint m_dragPressPos;
+    QPoint m_dragStartPos;
 };
 
 extern TMsgBxDlg1* MsgBxDlg1;

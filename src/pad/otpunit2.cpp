@@ -599,8 +599,10 @@ bool TOTPForm2::eventFilter(QObject* watched, QEvent* event)
 void TOTPForm2::showEvent(QShowEvent* event)
 {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        // The window's own area, as the message box centres itself: the frame is unknown until the window manager
+        // has first framed the window, so a move() of the frame put it elsewhere the first time than later.
         const QRect desktop = screen->availableGeometry();
-        move(desktop.center() - QPoint(width() / 2, height() / 2));
+        setGeometry(QRect(desktop.center() - QPoint(width() / 2, height() / 2), size()));
     }
     QDialog::showEvent(event);
 }

@@ -15,7 +15,11 @@
 
 namespace {
 
-// Counts what arrives at the window from the X server: one event per key or button press.
+// Counts what arrives at the window from the X server: one event per key or button press. A press also asks for
+// the keyboard focus, as a click-to-focus desktop gives it: Qt asks only when it believes the window is not focused,
+// and it learns of a lost focus only some time after the X server has moved it (it waits 400 ms for the focus to come
+// back, and under load it may not even have read the focus events yet), so a click in that time would leave the focus
+// where it was and the keys that follow would go elsewhere.
 class InputCounter : public QObject {
 public:
     int keys = 0;
@@ -25,10 +29,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched->isWindowType() && event->spontaneous()) {
-            if (event->type() == QEvent::KeyPress)
+            if (event->type() == QEvent::KeyPress) {
                 ++keys;
-            else if (event->type() == QEvent::MouseButtonPress)
+            } else if (event->type() == QEvent::MouseButtonPress) {
                 ++buttons;
+                static_cast<QWindow*>(watched)->requestActivate();
+            }
         }
         return false;
     }

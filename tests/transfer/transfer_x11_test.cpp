@@ -4,8 +4,8 @@
 #include "Memo.h"
 #include "ProgramFixture.h"
 #include "SyntheticInput.h"
+#include "TestXServer.h"
 #include "Unit1.h"
-#include "XServer.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -20,6 +20,9 @@
 
 #include <optional>
 #include <string>
+
+// Xlib last: its macros (None, Bool, Status) clash with the Qt headers.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -103,6 +106,23 @@ void putImageOnlyOnClipboard()
     QApplication::clipboard()->setMimeData(data);
 }
 
+/// Waits, processing events, until the X server has the keyboard focus in the window; false after ten seconds.
+bool waitForFocusOn(QWidget* window)
+{
+    Display* dpy = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->display();
+    const QDeadlineTimer deadline(10000);
+    for (;;) {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(dpy, &focus, &revert);
+        if (focus == static_cast<Window>(window->winId()))
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(10);
+    }
+}
+
 void pressAndRelease(QWidget* handle, Qt::MouseButton button = Qt::LeftButton)
 {
     QTest::mousePress(handle, button);
@@ -134,7 +154,8 @@ private slots:
         Form1->Memo2->Clear();
         Form1->activateWindow();
         QVERIFY2(QTest::qWaitForWindowActive(Form1), "the main window did not become active");
-        // The other program must see that it lost the focus, or a click will not make it take the focus again.
+        // The click must move the keyboard focus from us to the other program: the X server must have given it to us.
+        QVERIFY2(waitForFocusOn(Form1), "the X server did not give the main window the keyboard focus");
         QVERIFY(waitForOther([](const OtherProgram::State& s) { return !s.active; }));
         const QPoint field = kOtherWindow.center();
         QCursor::setPos(field);
@@ -270,6 +291,7 @@ private:
     {
         Form1->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(Form1));
+        QVERIFY2(waitForFocusOn(Form1), "the X server did not give the main window the keyboard focus");
         QVERIFY(waitForOther([](const OtherProgram::State& s) { return !s.active; }));
         Form1->Memo2->SetText("CONTROL");
         QApplication::clipboard()->setText(QStringLiteral("x"));
@@ -287,7 +309,7 @@ private:
 
 int main(int argc, char* argv[])
 {
-    return ExecInOwnXServer<TransferX11Test>(argc, argv);
+    return RunOnOwnXServer<TransferX11Test>(argc, argv, "1280x1024x24", false);
 }
 
 #include "transfer_x11_test.moc"

@@ -7,7 +7,7 @@
 #include "ProcessRunner.h"
 #include "ProgramFixture.h"
 #include "Unit1.h"
-#include "XServer.h"
+#include "TestXServer.h"
 #include "otpunit2.h"
 
 #include <QCheckBox>
@@ -129,7 +129,7 @@ private slots:
 
 int main(int argc, char* argv[])
 {
-    return ExecInOwnXServer<PadWindowX11Test>(argc, argv);
+    return RunOnOwnXServer<PadWindowX11Test>(argc, argv, "1280x1024x24", false);
 }
 
 #include "pad_window_x11_test.moc"
