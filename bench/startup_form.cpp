@@ -4,25 +4,17 @@
 #include "MsgBxDlgUnit1.h"
 #include "OTPunit3.h"
 #include "PadMemo.h"
+#include "ProgramBlock.h"
 #include "Unit1.h"
 #include "otpunit2.h"
 
 #include <QApplication>
-#include <QGuiApplication>
-#include <QScreen>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("OTP Encryption"));
-    QGuiApplication::setQuitOnLastWindowClosed(false);
-    MsgBxDlg1 = new TMsgBxDlg1();
-    Form1 = new TForm1();
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect desktop = screen->availableGeometry();
-        Form1->move(desktop.center() - QPoint(Form1->width() / 2, Form1->height() / 2));
-    }
-    TMsgBxDlg1::SetMainForm(Form1);
+    CreateMainForm();
     OTPForm2 = new TOTPForm2();
     OTPForm3 = new TOTPForm3();
     // Nothing was read, so a close writes no pad file.
@@ -34,10 +26,6 @@ int main(int argc, char* argv[])
     Form1->FormActivate();
     QObject::connect(Form1, &TForm1::Closed, &app, &QApplication::quit, Qt::QueuedConnection);
     const int status = QApplication::exec();
-    delete OTPForm3;
-    delete OTPForm2;
-    TMsgBxDlg1::SetMainForm(nullptr);
-    delete Form1;
-    delete MsgBxDlg1;
+    DestroyForms();
     return status;
 }

@@ -10,7 +10,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-bool CreateForms()
+void CreateMainForm()
 {
     // The program ends when the main window closes, not when the last visible window does: the main window is
     // hidden while the pad window or the manual-method window is shown.
@@ -23,6 +23,11 @@ bool CreateForms()
         Form1->move(desktop.center() - QPoint(Form1->width() / 2, Form1->height() / 2));
     }
     TMsgBxDlg1::SetMainForm(Form1);
+}
+
+bool CreateForms()
+{
+    CreateMainForm();
     // The start-up fills (main window, pad window, first activation) share one read of each pad file.
     BeginSharedPadReads();
     if (!Form1->FormCreate()) {
