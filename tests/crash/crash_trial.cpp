@@ -228,7 +228,7 @@ public:
     {
         closeOutput();
         for (;;) {
-            const pid_t ended = ::waitpid(m_pid, nullptr, WNOHANG);
+            const pid_t ended = ::waitpid(m_pid, &m_status, WNOHANG);
             if (ended == m_pid || (ended < 0 && errno != EINTR)) {
                 m_pid = -1;
                 return true;
@@ -243,6 +243,18 @@ public:
         }
     }
 
+    /// How a child whose output ended went: its exit status or signal, waiting until the deadline at most.
+    std::string howItEnded(Clock::time_point deadline)
+    {
+        if (!wait(deadline))
+            return "it hung after closing its output";
+        if (WIFEXITED(m_status))
+            return "exit status " + std::to_string(WEXITSTATUS(m_status));
+        if (WIFSIGNALED(m_status))
+            return std::string("signal ") + ::strsignal(WTERMSIG(m_status));
+        return "status unknown";
+    }
+
 private:
     void closeOutput()
     {
@@ -252,6 +264,7 @@ private:
     }
 
     pid_t m_pid = -1;
+    int m_status = 0;
     int m_out = -1;
     std::string m_pending;
 };
@@ -268,7 +281,8 @@ void await(Child& child, const std::string& awaited, const std::string& run, std
                 return;
             break;
         case Child::Output::Ended:
-            throw std::runtime_error(run + ": the program ended before it said " + awaited);
+            throw std::runtime_error(run + ": the program ended before it said " + awaited + " ("
+                                     + child.howItEnded(Clock::now() + kEndLimit) + ")");
         case Child::Output::TimedOut:
             throw std::runtime_error(run + ": the program did not say " + awaited + " within " + seconds(limit));
         }
