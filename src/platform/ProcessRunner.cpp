@@ -7,6 +7,8 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sched.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +18,10 @@ extern char** environ;
 namespace {
 
 constexpr int kFirstFreeFd = 3;
+
+// The child runs on a stack of its own that is unmapped once it has started: its frames must leave no sanitizer
+// marks behind, since it never returns from them.
+#define CHILD_CODE __attribute__((no_sanitize_address))
 
 ProcessRunner* g_runner = nullptr;
 
@@ -148,7 +154,7 @@ struct ChildPlan {
     long openMax;
 };
 
-[[noreturn]] void reportAndExit(int reportFd, int error) noexcept
+[[noreturn]] CHILD_CODE void reportAndExit(int reportFd, int error) noexcept
 {
     while (::write(reportFd, &error, sizeof error) < 0 && errno == EINTR) {
     }
@@ -156,7 +162,7 @@ struct ChildPlan {
 }
 
 /// Closes every descriptor from 3 up except keep.
-void closeAllBut(int keep, long openMax) noexcept
+CHILD_CODE void closeAllBut(int keep, long openMax) noexcept
 {
     const unsigned int first = kFirstFreeFd;
     const unsigned int kept = static_cast<unsigned int>(keep);
@@ -169,9 +175,10 @@ void closeAllBut(int keep, long openMax) noexcept
     }
 }
 
-/// The child between fork and exec. Other threads of ours may have held locks at the fork, so only
-/// async-signal-safe calls: no allocation, no locks, no exceptions. Every signal is blocked on entry.
-[[noreturn]] void runChild(const ChildPlan& plan) noexcept
+/// The child between its start and exec. It runs in our memory on a stack of its own while we wait (as vfork), so
+/// only async-signal-safe calls: no allocation, no locks, no exceptions, nothing written but its own stack. Every
+/// signal is blocked on entry.
+[[noreturn]] CHILD_CODE void runChild(const ChildPlan& plan) noexcept
 {
     if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0)
         reportAndExit(plan.reportFd, errno);
@@ -200,6 +207,28 @@ void closeAllBut(int keep, long openMax) noexcept
 
     ::execve(plan.program, plan.argv, plan.envp);
     reportAndExit(plan.reportFd, errno);
+}
+
+CHILD_CODE int childEntry(void* plan)
+{
+    runChild(*static_cast<const ChildPlan*>(plan));
+}
+
+/// Starts the child sharing our memory until its exec, as vfork does: a fork would copy the page tables of the
+/// whole program and make its next writes fault page by page.
+pid_t startChild(const ChildPlan& plan)
+{
+    constexpr std::size_t kStackSize = 256 * 1024;
+    void* stack = ::mmap(nullptr, kStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (stack == MAP_FAILED)
+        return -1;
+    // The stack grows down on every platform we build for.
+    const pid_t pid = ::clone(childEntry, static_cast<char*>(stack) + kStackSize, CLONE_VM | CLONE_VFORK | SIGCHLD,
+                              const_cast<ChildPlan*>(&plan));
+    const int error = errno;
+    ::munmap(stack, kStackSize);
+    errno = error;
+    return pid;
 }
 
 /// The child's report of a failed start: true with its errno, false when the pipe closed empty (exec happened).
@@ -260,9 +289,7 @@ ProcessResult SpawnProcessRunner::Run(const std::string& program, const std::vec
     sigfillset(&allSignals);
     sigset_t previousMask;
     pthread_sigmask(SIG_SETMASK, &allSignals, &previousMask);
-    const pid_t pid = ::fork();
-    if (pid == 0)
-        runChild(plan);
+    const pid_t pid = startChild(plan);
     const int forkError = errno;
     pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
 

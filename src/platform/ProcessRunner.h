@@ -35,10 +35,11 @@ public:
                               std::string_view input) = 0;
 };
 
-// The real one: fork and exec with the program's own environment and current folder. The child gets pipes as its
-// standard input and error, keeps standard output, and inherits no other descriptor of ours. Its standard error is
-// read to the end while it runs (so that it never waits on a full pipe) but only its start is kept. It is killed
-// when the thread that started it dies (the caller waits in that thread, so in effect: when this program dies).
+// The real one: a child that shares our memory until its exec (as vfork), with the program's own environment and
+// current folder. The child gets pipes as its standard input and error, keeps standard output, and inherits no other
+// descriptor of ours. Its standard error is read to the end while it runs (so that it never waits on a full pipe)
+// but only its start is kept. It is killed when the thread that started it dies (the caller waits in that thread,
+// so in effect: when this program dies).
 class SpawnProcessRunner : public ProcessRunner {
 public:
     /// As ProcessRunner::Run.
