@@ -142,7 +142,7 @@ bool openPipe(Descriptor& readEnd, Descriptor& writeEnd)
     return raiseAboveStandard(readEnd.get()) && raiseAboveStandard(writeEnd.get());
 }
 
-/// All the child needs, made before the fork: the child may not allocate.
+/// All the child needs, made before the child starts: it may not allocate.
 struct ChildPlan {
     const char* program;
     char* const* argv;
@@ -290,14 +290,14 @@ ProcessResult SpawnProcessRunner::Run(const std::string& program, const std::vec
     sigset_t previousMask;
     pthread_sigmask(SIG_SETMASK, &allSignals, &previousMask);
     const pid_t pid = startChild(plan);
-    const int forkError = errno;
+    const int cloneError = errno;
     pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
 
     inputRead.reset();
     reportWrite.reset();
     errorWrite.reset();
     if (pid < 0)
-        return {ProcessResult::Outcome::NotStarted, forkError};
+        return {ProcessResult::Outcome::NotStarted, cloneError};
 
     int startError = 0;
     if (readStartError(reportRead.get(), startError)) {
