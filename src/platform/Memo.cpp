@@ -226,9 +226,15 @@ void TMemo::ApplyDeferredText() const
     self->setDeferred(nullptr, 0);
     deliverPendingGeometry(self);
     deliverPendingGeometry(self->viewport());
-    self->m_applyingDeferred = true;
-    self->setPlainText(ToDocumentText(std::string_view(*text).substr(from), m_byteText));
-    self->m_applyingDeferred = false;
+    self->showInDocument(ToDocumentText(std::string_view(*text).substr(from), m_byteText));
+}
+
+void TMemo::showInDocument(const QString& text)
+{
+    // The document changes, the memo's text does not.
+    m_applyingDeferred = true;
+    setPlainText(text);
+    m_applyingDeferred = false;
 }
 
 void TMemo::waitingTextChanged()
@@ -260,10 +266,8 @@ void TMemo::layOutHead()
         const std::size_t lineFeed = text.find('\n', end);
         end = lineFeed == std::string_view::npos ? text.size() : lineFeed + 1;
     }
-    // The memo's text does not change: the document shows the first lines of it.
-    m_applyingDeferred = true;
-    setPlainText(ToDocumentText(text.substr(0, end), m_byteText));
-    m_applyingDeferred = false;
+    // The document shows the first lines of the text.
+    showInDocument(ToDocumentText(text.substr(0, end), m_byteText));
     m_headLines = lines;
 }
 
@@ -530,9 +534,7 @@ void TMemo::changeEvent(QEvent* event)
             if (isVisible()) {
                 layOutHead();
             } else {
-                m_applyingDeferred = true;
-                clear();
-                m_applyingDeferred = false;
+                showInDocument(QString());
             }
         }
     } else if (event->type() == QEvent::FontChange) {

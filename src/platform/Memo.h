@@ -113,6 +113,8 @@ private:
     const std::vector<std::size_t>& deferredLineStarts() const;
     /// The waiting text changed: tells the subclass and shows the new head.
     void waitingTextChanged();
+    /// Puts the text into the document as what shows of the memo's text, which stays as it is.
+    void showInDocument(const QString& text);
     /// Lays out the lines of the waiting text that the memo's height can show, when it shows only its head.
     void layOutHead();
     int headLinesNeeded() const;
