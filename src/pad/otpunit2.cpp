@@ -160,6 +160,23 @@ void emptyField(QLineEdit* field)
     field->setText(QString());
 }
 
+/// Wipes a text that no one else holds; a shared or read-only one is left alone, since writing it would copy it.
+void wipeText(QString& text)
+{
+    if (text.isDetached())
+        explicit_bzero(text.data(), static_cast<std::size_t>(text.size()) * sizeof(QChar));
+    text = QString();
+}
+
+/// Empties a password field and wipes the text it held: emptied alone, the field frees the buffer with the
+/// password still in it. Here the field lets go first, so this is the buffer's last holder.
+void wipeField(QLineEdit* field)
+{
+    QString text = field->text();
+    emptyField(field);
+    wipeText(text);
+}
+
 /// Reads a password field once as UTF-8 bytes and empties it at once; the Qt copies are wiped as far as we own them.
 SecretText takeField(QLineEdit* field)
 {
@@ -168,8 +185,7 @@ SecretText takeField(QLineEdit* field)
     QByteArray bytes = text.toUtf8();
     SecretText secret(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     explicit_bzero(bytes.data(), static_cast<std::size_t>(bytes.size()));
-    // The field has let go of its text, so this is the last holder of that buffer and no copy is made here.
-    explicit_bzero(text.data(), static_cast<std::size_t>(text.size()) * sizeof(QChar));
+    wipeText(text);
     return secret;
 }
 
@@ -582,9 +598,9 @@ SecretText TOTPForm2::Sha512HexStr(const std::string& S)
 
 void TOTPForm2::emptyPasswords()
 {
-    emptyField(SenderPW1);
-    emptyField(ReceiverPW1);
-    emptyField(SharedPW1);
+    wipeField(SenderPW1);
+    wipeField(ReceiverPW1);
+    wipeField(SharedPW1);
 }
 
 void TOTPForm2::showMainForm()
