@@ -16,16 +16,16 @@ std::vector<std::string> SplitRawLines(std::string_view text);
 /// the key lines cut from characters 1-23, 25-47, 49-71, 73-95 and 97-119 of the cleaned line.
 std::vector<std::string> FormatPadMemo(const std::vector<std::string>& Lines, std::int32_t FirstPage);
 
-/// What the generator is asked for: lines of digits, the digits in groups separated by single blanks.
-struct PadOutputShape {
-    int lines = 0;
-    int digits = 100;
-    int groupDigits = 5;
-};
-
 /// The digits of a raw line and their group size, as the program asks the generator for them.
 inline constexpr int PadLineDigits = 100;
 inline constexpr int PadGroupDigits = 5;
+
+/// What the generator is asked for: lines of digits, the digits in groups separated by single blanks.
+struct PadOutputShape {
+    int lines = 0;
+    int digits = PadLineDigits;
+    int groupDigits = PadGroupDigits;
+};
 
 /// Why the generator's raw output is not what was asked, or nothing when it is: exactly shape.lines raw lines, each
 /// of which the cleaning of FormatPadMemo turns into exactly shape.digits digits in groups of shape.groupDigits

@@ -113,8 +113,10 @@ std::vector<std::uintptr_t> findInMemory(const Password& password, bool utf16, c
                 break;
             const auto size = static_cast<std::size_t>(got);
             for (std::size_t i = 0; i + length <= size; ++i) {
-                if (buffer[i] != first)
-                    continue;
+                const void* next = std::memchr(buffer + i, first, size - length + 1 - i);
+                if (!next)
+                    break;
+                i = static_cast<std::size_t>(static_cast<const unsigned char*>(next) - buffer);
                 std::size_t k = 1;
                 while (k < length && buffer[i + k] == needleByte(password, utf16, k))
                     ++k;
