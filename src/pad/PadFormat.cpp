@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -47,6 +48,36 @@ std::string dropBlankPairs(const std::string& line)
     }
     out.resize(kept);
     return out;
+}
+
+/// A raw line as the pad pages are cut from it: line number, bracketed prefixes, "-" and blank pairs dealt with.
+std::string cleanRawLine(const std::string& raw)
+{
+    std::string line = dropLineNumber(raw);
+    dropBracketedPrefixes(line);
+    for (char& c : line) {
+        if (c == '-')
+            c = ' ';
+    }
+    return dropBlankPairs(line);
+}
+
+/// Digits in groups as the generator writes them: a blank before every group but the first, nothing else.
+bool isGroupedDigits(std::string_view line, const PadOutputShape& shape)
+{
+    const auto digits = static_cast<std::size_t>(shape.digits);
+    const auto group = static_cast<std::size_t>(shape.groupDigits);
+    if (shape.digits < 1 || shape.groupDigits < 1 || line.size() != digits + (digits - 1) / group)
+        return false;
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < digits; ++i) {
+        if (i > 0 && i % group == 0 && line[at++] != ' ')
+            return false;
+        const char c = line[at++];
+        if (c < '0' || c > '9')
+            return false;
+    }
+    return true;
 }
 
 std::string header(long long page)
@@ -99,13 +130,7 @@ std::vector<std::string> FormatPadMemo(const std::vector<std::string>& Lines, st
     pages.reserve(Lines.size() * (1 + kKeyLines));
     long long page = FirstPage;
     for (const std::string& raw : Lines) {
-        std::string line = dropLineNumber(raw);
-        dropBracketedPrefixes(line);
-        for (char& c : line) {
-            if (c == '-')
-                c = ' ';
-        }
-        line = dropBlankPairs(line);
+        const std::string line = cleanRawLine(raw);
 
         pages.push_back(header(page++));
         for (int k = 0; k < kKeyLines; ++k) {
@@ -114,6 +139,20 @@ std::vector<std::string> FormatPadMemo(const std::vector<std::string>& Lines, st
         }
     }
     return pages;
+}
+
+std::optional<std::string> CheckPadOutput(std::string_view raw, const PadOutputShape& shape)
+{
+    const std::vector<std::string> lines = SplitRawLines(raw);
+    if (lines.size() != static_cast<std::size_t>(std::max(shape.lines, 0)))
+        return "the pad generator gave " + std::to_string(lines.size()) + (lines.size() == 1 ? " line" : " lines")
+            + " where " + std::to_string(shape.lines) + (shape.lines == 1 ? " was asked" : " were asked");
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (!isGroupedDigits(cleanRawLine(lines[i]), shape))
+            return "line " + std::to_string(i + 1) + " of the pad generator's output is not "
+                + std::to_string(shape.digits) + " digits in groups of " + std::to_string(shape.groupDigits);
+    }
+    return std::nullopt;
 }
 
 bool IsPadFileText(std::string_view text)

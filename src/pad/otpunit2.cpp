@@ -160,6 +160,23 @@ void emptyField(QLineEdit* field)
     field->setText(QString());
 }
 
+/// Wipes a text that no one else holds; a shared or read-only one is left alone, since writing it would copy it.
+void wipeText(QString& text)
+{
+    if (text.isDetached())
+        explicit_bzero(text.data(), static_cast<std::size_t>(text.size()) * sizeof(QChar));
+    text = QString();
+}
+
+/// Empties a password field and wipes the text it held: emptied alone, the field frees the buffer with the
+/// password still in it. Here the field lets go first, so this is the buffer's last holder.
+void wipeField(QLineEdit* field)
+{
+    QString text = field->text();
+    emptyField(field);
+    wipeText(text);
+}
+
 /// Reads a password field once as UTF-8 bytes and empties it at once; the Qt copies are wiped as far as we own them.
 SecretText takeField(QLineEdit* field)
 {
@@ -168,8 +185,7 @@ SecretText takeField(QLineEdit* field)
     QByteArray bytes = text.toUtf8();
     SecretText secret(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     explicit_bzero(bytes.data(), static_cast<std::size_t>(bytes.size()));
-    // The field has let go of its text, so this is the last holder of that buffer and no copy is made here.
-    explicit_bzero(text.data(), static_cast<std::size_t>(text.size()) * sizeof(QChar));
+    wipeText(text);
     return secret;
 }
 
@@ -478,15 +494,24 @@ std::optional<TOTPForm2::Failure> TOTPForm2::makePads(const SecretText& sendPass
     if (!TryStrToInt(BeginNo1->text().toStdString(), F))
         return Failure{false, "No pad was created: the first OTP number is not a whole number."};
 
-    if (std::optional<Failure> failure = makePad(SendPadFileName, SendOTPRE1, sendSeed, N, F)) {
-        if (!failure->libraryError)
-            failure->text = "The send pad was not created: " + failure->text + ". Both pads keep their old pages.";
-        return failure;
-    }
-    // From here on every report says that the send pad is new already.
+    // Every report says which pads are new: none before the send pad's save commits, the send pad after it.
+    constexpr const char* BothPadsOld = "Both pads keep their old pages.";
     constexpr const char* SendPadNew = "The new send pad is in place";
     constexpr const char* ReceivePadOld = "; the receive pad keeps its old pages.";
+    constexpr const char* ReceivePadNotMade = "; the receive pad was not made and keeps its old pages.";
     std::optional<Failure> failure;
+    try {
+        failure = makePad(SendPadFileName, SendOTPRE1, sendSeed, N, F);
+    } catch (const EPadSaveUnfinished& e) {
+        return Failure{true, std::string(e.what()) + " " + SendPadNew + ReceivePadNotMade};
+    } catch (const std::exception& e) {
+        return Failure{true, std::string(e.what()) + " " + BothPadsOld};
+    }
+    if (failure) {
+        if (!failure->libraryError)
+            failure->text = "The send pad was not created: " + failure->text + ". " + BothPadsOld;
+        return failure;
+    }
     try {
         failure = makePad(ReceivePadFileName, ReceiveOTPRE1, receiveSeed, N, F);
     } catch (const EPadSaveUnfinished& e) {
@@ -513,9 +538,11 @@ std::optional<TOTPForm2::Failure> TOTPForm2::makePad(const char* fileName, TPadM
     input.reserve(seed.size() + 1);
     input.append(seed.view());
     input.push_back('\n');
-    const ProcessResult run = CurrentProcessRunner().Run(
-        ProgramFolder() + kGeneratorFileName, {"-d100", "-s5", "-n" + std::to_string(N), "-r-", rawPath},
-        input.view());
+    const ProcessResult run = CurrentProcessRunner().Run(ProgramFolder() + kGeneratorFileName,
+                                                         {"-d" + std::to_string(PadLineDigits),
+                                                          "-s" + std::to_string(PadGroupDigits),
+                                                          "-n" + std::to_string(N), "-r-", rawPath},
+                                                         input.view());
     input.clear();
     if (!run.Succeeded()) {
         DiscardFile(rawPath);
@@ -540,6 +567,9 @@ std::optional<TOTPForm2::Failure> TOTPForm2::makePad(const char* fileName, TPadM
     DiscardFile(rawPath);
     if (raw.empty())
         return Failure{false, "the pad generator left no new output"};
+    // Anything but the asked pages would replace the pad with broken or fewer pages after wiping the old ones.
+    if (std::optional<std::string> wrong = CheckPadOutput(raw, {N, PadLineDigits, PadGroupDigits}))
+        return Failure{false, *wrong};
 
     const std::string pages = JoinLines(::FormatPadMemo(SplitRawLines(raw), F));
     std::exception_ptr unfinished;
@@ -568,9 +598,9 @@ SecretText TOTPForm2::Sha512HexStr(const std::string& S)
 
 void TOTPForm2::emptyPasswords()
 {
-    emptyField(SenderPW1);
-    emptyField(ReceiverPW1);
-    emptyField(SharedPW1);
+    wipeField(SenderPW1);
+    wipeField(ReceiverPW1);
+    wipeField(SharedPW1);
 }
 
 void TOTPForm2::showMainForm()

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,62 @@ TEST(FormatPadMemo, EmptyMiddleLineIsAPage)
     const Lines third = page("OTP 103", keyLines());
     expected.insert(expected.end(), third.begin(), third.end());
     EXPECT_EQ(expected, FormatPadMemo(SplitRawLines(raw), 101));
+}
+
+/// The real generator's output: "k) " and the groups separated by single blanks, CR LF after every line.
+std::string generatorOutput(int lines)
+{
+    std::string text;
+    for (int k = 1; k <= lines; ++k)
+        text += std::to_string(k) + ") " + joined(" ") + "\r\n";
+    return text;
+}
+
+TEST(CheckPadOutput, AcceptsOnlyTheAskedLinesOfGroupedDigits)
+{
+    const std::string line = "1) " + joined(" ");
+    struct Case {
+        const char* name;
+        std::string raw;
+        int lines;
+        std::optional<std::string> reason;
+    };
+    const std::string notDigits = " of the pad generator's output is not 100 digits in groups of 5";
+    const Case cases[] = {
+        {"the generator's own form", generatorOutput(3), 3, std::nullopt},
+        {"one line", generatorOutput(1), 1, std::nullopt},
+        {"no break after the last line", line + "\r\n" + line, 2, std::nullopt},
+        {"lone LF and lone CR", line + "\n" + line + "\r", 2, std::nullopt},
+        {"groups joined by -", "1) " + joined("-") + "\r\n", 1, std::nullopt},
+        {"no ) loses its first character only", "#" + joined(" ") + "\r\n", 1, std::nullopt},
+        {"words", "hello\r\nworld\r\n", 2, "line 1" + notDigits},
+        {"too few lines", generatorOutput(3), 100, "the pad generator gave 3 lines where 100 were asked"},
+        {"too many lines", generatorOutput(3), 2, "the pad generator gave 3 lines where 2 were asked"},
+        {"one line where one was asked, none given", "", 1, "the pad generator gave 0 lines where 1 was asked"},
+        {"one line given", generatorOutput(1), 2, "the pad generator gave 1 line where 2 were asked"},
+        {"short last line", generatorOutput(2) + line.substr(0, line.size() - 1) + "\r\n", 3, "line 3" + notDigits},
+        {"a digit too many", line + "7\r\n", 1, "line 1" + notDigits},
+        {"a group more, as a page would ignore", line + " 12345\r\n", 1, "line 1" + notDigits},
+        {"a blank at the end", line + " \r\n", 1, "line 1" + notDigits},
+        {"a letter among the digits", "1) A" + joined(" ").substr(1) + "\r\n", 1, "line 1" + notDigits},
+        {"groups of four", "1) 1234 5678 9012\r\n", 1, "line 1" + notDigits},
+        {"two blanks between groups", "1) " + joined("  ") + "\r\n", 1, "line 1" + notDigits},
+        {"a tab between groups", "1) " + joined("\t") + "\r\n", 1, "line 1" + notDigits},
+        {"an empty middle line", line + "\r\n\r\n" + line + "\r\n", 3, "line 2" + notDigits},
+        {"a trailing empty line", generatorOutput(2) + "\r\n", 2, "the pad generator gave 3 lines where 2 were asked"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.reason, CheckPadOutput(c.raw, {c.lines, 100, 5})) << c.name;
+}
+
+TEST(CheckPadOutput, FollowsTheAskedShape)
+{
+    EXPECT_EQ(std::nullopt, CheckPadOutput("1) 123 456 7\r\n", {1, 7, 3}));
+    EXPECT_EQ(std::nullopt, CheckPadOutput("1) 1234567\r\n", {1, 7, 7}));
+    EXPECT_NE(std::nullopt, CheckPadOutput("1) 1234 567\r\n", {1, 7, 3}));
+    // What passes the check makes whole pages.
+    const std::vector<std::string> pages = FormatPadMemo(SplitRawLines(generatorOutput(2)), 5);
+    EXPECT_EQ(page("OTP 005", keyLines()), Lines(pages.begin(), pages.begin() + 6));
 }
 
 } // namespace

@@ -115,7 +115,14 @@ void enterAndLock(const Inputs& inputs)
     OTPForm2->CheckBox1->click();
 }
 
-/// Records every run and writes three raw lines into the pad file, as a generator would.
+constexpr const char* kRawGroups = "11111 22222 33333 44444 55555 66666 77777 88888 99999 00000 "
+                                   "12345 67890 13579 24680 11223 34455 66778 89900 10101 20202";
+/// The page that every line of kRawGroups gives, without its header.
+constexpr const char* kRawGroupsKeyLines = "11111 22222 33333 44444\r\n55555 66666 77777 88888\r\n"
+                                           "99999 00000 12345 67890\r\n13579 24680 11223 34455\r\n"
+                                           "66778 89900 10101 20202\r\n";
+
+/// Records every run and writes the asked number of raw lines into the pad file, as a generator would.
 class RecordingRunner : public ProcessRunner {
 public:
     struct Call {
@@ -130,11 +137,10 @@ public:
                       std::string_view input) override
     {
         calls.push_back({program, arguments, std::string(input)});
-        std::ofstream(arguments.back(), std::ios::binary | std::ios::trunc)
-            << "1) 11111 22222 33333 44444 55555 66666 77777 88888 99999 00000 "
-               "12345 67890 13579 24680 11223 34455 66778 89900 10101 20202\r\n"
-               "2) 1\r\n"
-               "3)\r\n";
+        std::ofstream out(arguments.back(), std::ios::binary | std::ios::trunc);
+        const int lines = std::stoi(arguments.at(2).substr(2));
+        for (int k = 1; k <= lines; ++k)
+            out << k << ") " << kRawGroups << "\r\n";
         return {ProcessResult::Outcome::Exited, 0};
     }
 
@@ -342,16 +348,13 @@ private slots:
                      (std::vector<std::string>{"-d100", "-s5", "-n25", "-r-", program.path(files[i]) + ".raw"}));
             QCOMPARE(runner.calls[i].input, std::string(seeds[i].view()) + "\n");
         }
-        const std::string pages = "OTP 101\r\n"
-                                  "11111 22222 33333 44444\r\n55555 66666 77777 88888\r\n"
-                                  "99999 00000 12345 67890\r\n13579 24680 11223 34455\r\n"
-                                  "66778 89900 10101 20202\r\n"
-                                  "OTP 102\r\n1\r\n\r\n\r\n\r\n\r\n"
-                                  "OTP 103\r\n\r\n\r\n\r\n\r\n\r\n";
+        std::string pages;
+        for (int page = 101; page < 126; ++page)
+            pages += "OTP " + std::to_string(page) + "\r\n" + kRawGroupsKeyLines;
         QCOMPARE(program.readFile("OTP/sotpfile.txt"), pages);
         QCOMPARE(program.readFile("OTP/rotpfile.txt"), pages);
         QCOMPARE(Form1->DisplayReceiveOTPRE1->Text(), pages);
-        QCOMPARE(OTPForm2->SendOTPRE1->LineCount(), 18);
+        QCOMPARE(OTPForm2->SendOTPRE1->LineCount(), 150);
     }
 
     void failedCreationKeepsOldPadsAndTheWindowOpen_data()
@@ -364,6 +367,26 @@ private slots:
                                         << QStringLiteral("left no new output");
         QTest::newRow("writes an empty output") << QStringLiteral(": > \"$5\"\n") << false
                                                 << QStringLiteral("left no new output");
+        // Output that is not the asked pages never replaces a pad.
+        const QString pages = QString::fromStdString(kWritePages);
+        const QString sendNotCreated = QStringLiteral("The send pad was not created: ");
+        const QString notDigits = QStringLiteral(" of the pad generator's output is not 100 digits in groups of 5. "
+                                                 "Both pads keep their old pages.");
+        QTest::newRow("writes words") << QStringLiteral("printf 'hello\\r\\nworld\\r\\n' > \"$5\"\n") << false
+                                      << sendNotCreated + QStringLiteral("the pad generator gave 2 lines where 3 were "
+                                                                         "asked. Both pads keep their old pages.");
+        QTest::newRow("writes too few lines")
+            << QStringLiteral("set -- \"$1\" \"$2\" -n2 \"$4\" \"$5\"\n") + pages << false
+            << sendNotCreated + QStringLiteral("the pad generator gave 2 lines where 3 were asked. Both pads keep "
+                                               "their old pages.");
+        QTest::newRow("writes short lines") << pages + QStringLiteral("sed -i 's/ [0-9]*\\r$/\\r/' \"$5\"\n") << false
+                                            << sendNotCreated + QStringLiteral("line 1") + notDigits;
+        QTest::newRow("writes a letter") << pages + QStringLiteral("sed -i '2s/[0-9]/x/7' \"$5\"\n") << false
+                                         << sendNotCreated + QStringLiteral("line 2") + notDigits;
+        QTest::newRow("writes words for the receive pad only")
+            << QStringLiteral("case \"$5\" in *rotpfile.txt.raw) echo hello > \"$5\"; exit 0;; esac\n") + pages << true
+            << QStringLiteral("The receive pad was not created: the pad generator gave 1 line where 3 were asked. "
+                              "The new send pad is in place; the receive pad keeps its old pages.");
         QTest::newRow("fails for the receive pad only")
             << QStringLiteral("case \"$5\" in *rotpfile.txt.raw) exit 1;; esac\n") + QString::fromStdString(kWritePages)
             << true << QStringLiteral("receive pad was not created: the pad generator failed with exit status 1");
@@ -447,6 +470,9 @@ private slots:
             QVERIFY(failed);
             QCOMPARE(errors.messages.size(), size_t(1));
             QVERIFY2(errors.messages[0].find("next start") != std::string::npos, errors.messages[0].c_str());
+            QVERIFY2(errors.messages[0].ends_with(
+                         " The new send pad is in place; the receive pad was not made and keeps its old pages."),
+                     errors.messages[0].c_str());
             // The new send pad is what the file will hold: the live pad shows it; the receive pad was not made.
             livePages = OTPForm2->SendOTPRE1->Text();
             QVERIFY(livePages != kSendPad);
@@ -488,6 +514,8 @@ private slots:
             const bool sendPadNew =
                 errors.messages.back().ends_with("The new send pad is in place; the receive pad keeps its old pages.");
             QVERIFY2(sendPadNew == receivePad, errors.messages.back().c_str());
+            const bool bothOld = errors.messages.back().ends_with(" Both pads keep their old pages.");
+            QVERIFY2(bothOld != receivePad, errors.messages.back().c_str());
             QVERIFY(OTPForm2->isVisible() && OTPForm2->isEnabled() && passwordsEmpty());
             if (receivePad)
                 QVERIFY(wellFormedPad(OTPForm2->SendOTPRE1->Text(), 101, 3));

@@ -48,7 +48,7 @@ int navyRows(const QImage& shot, const QRect& area)
     return rows;
 }
 
-/// Looks at the screen when the generator is started, then writes one raw page line as a generator would.
+/// Looks at the screen when the generator is started, then writes the asked raw page lines as a generator would.
 class ScreenAtGeneratorStart : public ProcessRunner {
 public:
     ScreenAtGeneratorStart() { SetProcessRunner(this); }
@@ -61,9 +61,11 @@ public:
             panel = screenShot(QRect(OTPForm2->mapToGlobal(QPoint(0, 0)) + OTPForm2->Panel1->pos(),
                                      OTPForm2->Panel1->size()));
         }
-        std::ofstream(arguments.back(), std::ios::binary | std::ios::trunc)
-            << "1) 11111 22222 33333 44444 55555 66666 77777 88888 99999 00000 "
-               "12345 67890 13579 24680 11223 34455 66778 89900 10101 20202\r\n";
+        std::ofstream out(arguments.back(), std::ios::binary | std::ios::trunc);
+        const int lines = std::stoi(arguments.at(2).substr(2));
+        for (int k = 1; k <= lines; ++k)
+            out << k << ") 11111 22222 33333 44444 55555 66666 77777 88888 99999 00000 "
+                        "12345 67890 13579 24680 11223 34455 66778 89900 10101 20202\r\n";
         return {ProcessResult::Outcome::Exited, 0};
     }
 
