@@ -220,8 +220,8 @@ CipherReading ReadCipherText(std::string_view memoText, std::size_t indicatorLen
     }
     const auto first = std::find_if_not(joined.begin(), joined.end(), isControlOrBlank);
     const auto last = std::find_if_not(joined.rbegin(), std::string::reverse_iterator(first), isControlOrBlank).base();
-    const std::string trimmed(first, last);
     const auto trimStart = static_cast<std::size_t>(first - joined.begin());
+    const std::string_view trimmed(joined.data() + trimStart, static_cast<std::size_t>(last - first));
 
     std::string cleaned;
     cleaned.reserve(trimmed.size());
@@ -234,7 +234,7 @@ CipherReading ReadCipherText(std::string_view memoText, std::size_t indicatorLen
     if (length > ShortestIndicator)
         length = pastPage999IndicatorLength(trimmed, pairsAt, trimStart, cleaned.size(), indicatorLength);
     CipherReading reading;
-    reading.indicator = trimmed.substr(trimmed.size() > length ? trimmed.size() - length : 0);
+    reading.indicator = std::string(trimmed.substr(trimmed.size() > length ? trimmed.size() - length : 0));
     reading.pagePart = reading.indicator.substr(0, length - 2);
     reading.digits = cleaned.substr(0, cleaned.size() > length ? cleaned.size() - length : 0);
     return reading;
