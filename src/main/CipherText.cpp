@@ -11,12 +11,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
 constexpr std::size_t GroupSize = 5;
 constexpr std::size_t DigitsPerLine = 55;
 constexpr std::size_t ShortestIndicator = 5;  // "%.3d" and "00"
+constexpr std::size_t DigitsPerPage = 100;
 
 /// Key taking on a line list: the pages are counted off in place and removed at the end, so a pad that runs short
 /// stays whole.
@@ -65,6 +69,40 @@ std::string_view significantDigits(std::string_view digits)
 {
     const std::size_t first = digits.find_first_not_of('0');
     return first == std::string_view::npos ? std::string_view() : digits.substr(first);
+}
+
+/// The indicator's length in a trimmed cipher text read against a pad from page 1000 on, whose own indicators have
+/// padLength characters. The text may hold an indicator of five (a page below 1000) as well as one of padLength.
+std::size_t pastPage999IndicatorLength(std::string_view trimmed, const std::vector<std::size_t>& pairsAt,
+                                       std::size_t trimStart, std::size_t cleanedSize, std::size_t padLength)
+{
+    // What follows the last blank or line break, when it has an indicator's length; a removed CR LF pair inside the
+    // trimmed text counts as a line break.
+    std::size_t tail = trimmed.size();
+    const std::size_t lastBreak = trimmed.find_last_of(" \r\n");
+    if (lastBreak != std::string_view::npos)
+        tail = trimmed.size() - lastBreak - 1;
+    for (const std::size_t at : pairsAt)
+        if (at > trimStart && at < trimStart + trimmed.size())
+            tail = std::min(tail, trimStart + trimmed.size() - at);
+    if (tail < trimmed.size() && tail >= ShortestIndicator && tail <= padLength)
+        return tail;
+
+    // Cipher digits are whole pages: the indicator is what is left over, when only one length leaves it.
+    std::size_t fitting = 0;
+    std::size_t fits = 0;
+    for (std::size_t length = ShortestIndicator; length <= padLength && length <= cleanedSize; ++length)
+        if ((cleanedSize - length) % DigitsPerPage == 0) {
+            fitting = length;
+            ++fits;
+        }
+    if (fits == 1)
+        return fitting;
+
+    // Neither tells: the pad's length where the text ends in that many digits.
+    if (trimmed.size() >= padLength && IsAllDigits(trimmed.substr(trimmed.size() - padLength)))
+        return padLength;
+    return ShortestIndicator;
 }
 
 } // namespace
@@ -165,9 +203,25 @@ std::size_t IndicatorLength(std::string_view header)
     return std::max(ShortestIndicator, significantDigits(page).size() + 2);
 }
 
-CipherReading ReadCipherText(std::string_view joinedText, std::size_t indicatorLength)
+CipherReading ReadCipherText(std::string_view memoText, std::size_t indicatorLength)
 {
-    const std::string trimmed = TrimControls(joinedText);
+    // Joined as decryption joins the bottom window, noting where the pairs were: a line wrap put there parts the
+    // indicator from the digits as a blank does, though the joined text no longer shows it.
+    std::string joined;
+    joined.reserve(memoText.size());
+    std::vector<std::size_t> pairsAt;
+    for (std::size_t i = 0; i < memoText.size(); ++i) {
+        if (memoText[i] == '\r' && i + 1 < memoText.size() && memoText[i + 1] == '\n') {
+            pairsAt.push_back(joined.size());
+            ++i;
+        } else {
+            joined += memoText[i];
+        }
+    }
+    const auto first = std::find_if_not(joined.begin(), joined.end(), isControlOrBlank);
+    const auto last = std::find_if_not(joined.rbegin(), std::string::reverse_iterator(first), isControlOrBlank).base();
+    const auto trimStart = static_cast<std::size_t>(first - joined.begin());
+    const std::string_view trimmed(joined.data() + trimStart, static_cast<std::size_t>(last - first));
 
     std::string cleaned;
     cleaned.reserve(trimmed.size());
@@ -177,13 +231,10 @@ CipherReading ReadCipherText(std::string_view joinedText, std::size_t indicatorL
 
     assert(indicatorLength > 2);
     std::size_t length = indicatorLength;
-    // Against a page from 1000 on, a text that does not end in the six digits of such a page names its page in
-    // five: it was made from a page below 1000, and the blank or line end before its indicator is no part of it.
-    if (length > ShortestIndicator
-        && (trimmed.size() < length || !IsAllDigits(std::string_view(trimmed).substr(trimmed.size() - length))))
-        length = ShortestIndicator;
+    if (length > ShortestIndicator)
+        length = pastPage999IndicatorLength(trimmed, pairsAt, trimStart, cleaned.size(), indicatorLength);
     CipherReading reading;
-    reading.indicator = trimmed.substr(trimmed.size() > length ? trimmed.size() - length : 0);
+    reading.indicator = std::string(trimmed.substr(trimmed.size() > length ? trimmed.size() - length : 0));
     reading.pagePart = reading.indicator.substr(0, length - 2);
     reading.digits = cleaned.substr(0, cleaned.size() > length ? cleaned.size() - length : 0);
     return reading;

@@ -41,11 +41,14 @@ struct CipherReading {
 /// number (at least three) and two; 5 for a header without a page number, such as the empty header of an empty pad.
 std::size_t IndicatorLength(std::string_view header);
 
-/// Reads a cipher text whose CR LF pairs are removed: the indicator is the last indicatorLength characters of the text
-/// trimmed of characters 0 to 32, or its last five when indicatorLength is longer and those are not all digits (its
-/// first characters but two the page part); the digits are the rest without CRs and blanks. indicatorLength is at
+/// Reads a cipher text as the bottom window holds it, before or after its CR LF pairs are removed. Against a pad below page 1000 (indicatorLength 5) the indicator is the last five characters of
+/// the text trimmed of characters 0 to 32. A longer indicatorLength is a pad from page 1000 on; there the indicator is
+/// what follows the trimmed text's last blank or line break (CR, LF, CR LF) when that is 5 to indicatorLength
+/// characters; else the 5 to indicatorLength characters that leave whole pages of 100 digits, when just one length
+/// does; else the last indicatorLength characters when all are digits, or the last five. Its page part is all of it
+/// but its last two characters; the digits are the rest without CR LF pairs, CRs and blanks. indicatorLength is at
 /// least 3.
-CipherReading ReadCipherText(std::string_view joinedText, std::size_t indicatorLength);
+CipherReading ReadCipherText(std::string_view memoText, std::size_t indicatorLength);
 
 /// Whether the pad header ("OTP " and a page number, trailing blanks ignored) names the page of the indicator.
 bool IndicatorMatchesHeader(std::string_view pagePart, std::string_view header);

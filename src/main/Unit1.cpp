@@ -625,11 +625,12 @@ void TForm1::DecryptEB1Click()
             return;
         Memo1->Clear();
     }
-    const std::string joined = RemoveLineBreakPairs(Memo2->Text());
-    Memo2->SetText(joined);
+    const std::string cipherText = Memo2->Text();
+    Memo2->SetText(RemoveLineBreakPairs(cipherText));
     TPadMemo* pad = OTPForm2->ReceiveOTPRE1;
     const std::string header = pad->LineCount() > 0 ? pad->Line(0) : std::string();
-    const CipherReading reading = ReadCipherText(joined, IndicatorLength(header));
+    // Read from the text as it came: a line break before the indicator shows where it begins.
+    const CipherReading reading = ReadCipherText(cipherText, IndicatorLength(header));
     if (!IndicatorMatchesHeader(reading.pagePart, header)) {
         const std::string page = IsAllDigits(reading.pagePart) ? reading.pagePart : "???";
         message("OTP " + page + " key for this message not found or out of sequence.");

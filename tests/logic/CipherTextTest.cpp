@@ -1,6 +1,7 @@
 #include "CipherText.h"
 #include "IntegerReader.h"
 #include "OTPCodec.h"
+#include "OTPTextChecks.h"
 #include "PadPages.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +50,44 @@ std::string conversionFailure(const std::function<void()>& f)
         return e.what();
     }
     return {};
+}
+
+/// The text with every blank and CR removed, as a program that drops layout leaves it.
+std::string withoutLayout(std::string_view text)
+{
+    std::string digits;
+    for (const char c : text)
+        if (c != ' ' && c != '\r')
+            digits += c;
+    return digits;
+}
+
+/// A cipher text whose separator before its indicator group of indicatorSize characters became separator.
+std::string separatorBeforeIndicator(std::string text, std::size_t indicatorSize, std::string_view separator)
+{
+    return text.replace(text.size() - indicatorSize - 1, 1, separator);
+}
+
+struct Outcome {
+    std::string message; // what the handler shows, or "" when it decrypts
+    std::size_t pagesUsed;
+};
+
+/// Decryption as the handler runs it on the bottom window's text, up to the pages it takes.
+Outcome decryptOutcome(std::string_view memoText, const Pad& receivePad)
+{
+    const std::string header = receivePad.empty() ? std::string() : receivePad[0];
+    const CipherReading reading = ReadCipherText(memoText, IndicatorLength(header));
+    if (!IndicatorMatchesHeader(reading.pagePart, header)) {
+        const std::string page = IsAllDigits(reading.pagePart) ? reading.pagePart : "???";
+        return {"OTP " + page + " key for this message not found or out of sequence.", 0};
+    }
+    Pad workingCopy = receivePad;
+    std::string key;
+    if (!TakeReceiveKey(workingCopy, reading.digits.size(), key))
+        return {"OTP - not enough numbers.  Note able to decrypt message.", 0};
+    (void)AddKey(reading.digits, key);
+    return {"", (receivePad.size() - workingCopy.size()) / 6};
 }
 
 struct Sent {
@@ -400,8 +439,9 @@ TEST(CipherText, IndicatorLengthFromTheReceivePadHeader)
 
 TEST(CipherText, MalformedCipherTextsReadAgainstTheCurrentPage)
 {
-    // The indicator's length follows the receive pad, never the text's length: a stray or lost character stays
-    // among the cipher digits instead of shifting the indicator.
+    // Below page 1000 the indicator's length follows the receive pad, never the text's length: a stray or lost
+    // character stays among the cipher digits instead of shifting the indicator. From page 1000 on a text without
+    // blanks or line breaks is read by its count where that tells.
     const std::string hundred = repeatedDigits(100);
     const struct {
         const char* name;
@@ -423,14 +463,15 @@ TEST(CipherText, MalformedCipherTextsReadAgainstTheCurrentPage)
         {"five-digit text of page 101 laid out, page 1001", "OTP 1001", FormatCipherText(hundred, "OTP 101"), "101",
          false, 100},
         {"six-digit text against page 1001", "OTP 1001", "12345 67890 100100", "1001", true, 10},
-        {"letter in a six-digit indicator, page 1001", "OTP 1001", "12345 67890 1A0100", "A01", false, 11},
+        {"letter in a six-digit indicator, page 1001", "OTP 1001", "12345 67890 1A0100", "1A01", false, 10},
         {"stray letter after a six-digit indicator, page 1001", "OTP 1001", "12345 100100X", "010", false, 7},
         {"five-digit indicator only, page 1001", "OTP 1001", "10100", "101", false, 0},
         {"page 1000", "OTP 1000", FormatCipherText(hundred, "OTP 1000"), "1000", true, 100},
         {"6 characters, page 1000: indicator only", "OTP 1000", "100000", "1000", true, 0},
         {"107 characters: one stray digit, page 1000", "OTP 1000", hundred + "3" + "100000", "1000", true, 101},
-        {"105 characters: a lost digit, page 1000", "OTP 1000", hundred.substr(1) + "100000", "1000", true, 99},
-        {"five-character indicator of page 234, page 1234", "OTP 1234", hundred + "23400", "9234", false, 99},
+        {"105 characters: a lost digit reads as whole pages, page 1000", "OTP 1000", hundred.substr(1) + "100000", "000",
+         false, 100},
+        {"five-character indicator of page 234, page 1234", "OTP 1234", hundred + "23400", "234", false, 100},
         {"page 9999", "OTP 9999", FormatCipherText(hundred + hundred, "OTP 9999"), "9999", true, 200},
         {"6 characters, page 9999", "OTP 9999", "999900", "9999", true, 0},
         {"empty pad", "", FormatCipherText(hundred, "OTP 123"), "123", false, 100},
@@ -444,6 +485,74 @@ TEST(CipherText, MalformedCipherTextsReadAgainstTheCurrentPage)
         EXPECT_EQ(c.matches, IndicatorMatchesHeader(reading.pagePart, c.header));
         EXPECT_EQ(c.digitCount, reading.digits.size());
         EXPECT_EQ(std::string::npos, reading.digits.find_first_of(" \r"));
+    }
+}
+
+TEST(CipherText, IndicatorsAgainstPadsPastPage999)
+{
+    // The last cipher digit is 1: with its blank gone, a page-234 text ends in "123400", a page-1 text in "100100".
+    const std::string digits = repeatedDigits(99) + "1";
+    const std::string page234 = FormatCipherText(digits, "OTP 234");
+    const std::string page1 = FormatCipherText(digits, "OTP 001");
+    const std::string page100 = FormatCipherText(digits, "OTP 100");
+    const std::string page1000 = FormatCipherText(digits, "OTP 1000");
+    const std::string page1001 = FormatCipherText(digits, "OTP 1001");
+    const std::string page1234 = FormatCipherText(digits, "OTP 1234");
+    ASSERT_TRUE(page234.ends_with("1 23400"));
+    const std::string page234CrLf = separatorBeforeIndicator(page234, 5, "\r\n");
+    const auto notFound = [](const char* page) {
+        return std::string("OTP ") + page + " key for this message not found or out of sequence.";
+    };
+
+    const struct {
+        const char* name;
+        int padPage;
+        std::string text;
+        std::string message;
+        std::size_t pagesUsed;
+    } cases[] = {
+        {"page 234 as written", 1234, page234, notFound("234"), 0},
+        {"page 234, blanks stripped", 1234, withoutBlanks(page234), notFound("234"), 0},
+        {"page 234, blanks and CRs stripped", 1234, withoutLayout(page234), notFound("234"), 0},
+        {"page 234, CR LF before the indicator", 1234, page234CrLf, notFound("234"), 0},
+        {"page 234, CR LF before the indicator, read again once joined", 1234, RemoveLineBreakPairs(page234CrLf),
+         notFound("234"), 0},
+        {"page 234, blanks stripped, CR LF before the indicator", 1234, withoutBlanks(page234CrLf), notFound("234"), 0},
+        {"page 234, lone CR before the indicator", 1234, separatorBeforeIndicator(page234, 5, "\r"), notFound("234"),
+         0},
+        {"page 234, line feed before the indicator", 1234, separatorBeforeIndicator(page234, 5, "\n"),
+         notFound("234"), 0},
+        {"page 1234 as written", 1234, page1234, "", 1},
+        {"page 1234, blanks stripped", 1234, withoutBlanks(page1234), "", 1},
+        {"page 1234, blanks and CRs stripped", 1234, withoutLayout(page1234), "", 1},
+        {"page 1234, CR LF before the indicator", 1234, separatorBeforeIndicator(page1234, 6, "\r\n"), "", 1},
+        {"page 1234, blanks stripped, CR LF before the indicator", 1234,
+         withoutBlanks(separatorBeforeIndicator(page1234, 6, "\r\n")), "", 1},
+        {"page 1234, CR LF inside the indicator: the count tells", 1234,
+         std::string(page1234).insert(page1234.size() - 2, "\r\n"), "", 1},
+        {"page 1234, a stray digit and no layout: neither tells, six digits", 1234, "7" + withoutLayout(page1234), "",
+         2},
+        {"page 234, a stray digit and no layout: the count cannot tell it from page 1234", 1234,
+         "7" + withoutLayout(page234), "", 1},
+        {"page 1235", 1234, FormatCipherText(digits, "OTP 1235"), notFound("1235"), 0},
+        {"page 1000 as written", 1000, page1000, "", 1},
+        {"page 1000, CR LF before the indicator", 1000, separatorBeforeIndicator(page1000, 6, "\r\n"), "", 1},
+        {"page 1000, indicator alone", 1000, "100000", "", 0},
+        {"page 100, indicator alone", 1000, "10000", notFound("100"), 0},
+        {"page 100, blanks and CRs stripped", 1000, withoutLayout(page100), notFound("100"), 0},
+        {"page 101 with blanks", 1001, "12345 67890 10100", notFound("101"), 0},
+        {"page 1, blanks stripped", 1001, withoutBlanks(page1), notFound("001"), 0},
+        {"page 1, CR LF before the indicator", 1001, separatorBeforeIndicator(page1, 5, "\r\n"), notFound("001"), 0},
+        {"page 1001, blanks stripped", 1001, withoutBlanks(page1001), "", 1},
+        {"page 1001, letter in the indicator", 1001, "12345 67890 1A0100", notFound("???"), 0},
+        {"page 234 against its own pad, blanks stripped", 234, withoutBlanks(page234), "", 1},
+        {"page 234 against its own pad, CR LF before the indicator", 234, page234CrLf, "", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = decryptOutcome(c.text + "\r\n", makePad(c.padPage, 3, 6));
+        EXPECT_EQ(c.message, outcome.message);
+        EXPECT_EQ(c.pagesUsed, outcome.pagesUsed);
     }
 }
 

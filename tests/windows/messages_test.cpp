@@ -231,6 +231,28 @@ private slots:
             << QByteArray("12345 67890 10100") << 1
             << QStringList{clearTop, QStringLiteral("OTP 101 key for this message not found or out of sequence.")}
             << QByteArray() << QByteArray() << QByteArray("12345 67890 10100") << 1001;
+        // The same against a pad past page 999 when the blank before the indicator is gone: the last cipher digit
+        // (1) and the five-digit indicator read as six digits would name that pad's page.
+        const QByteArray ninetyNine(99, '5');
+        QTest::newRow("page 234 without blanks against page 1234")
+            << ninetyNine + "123400" << 1
+            << QStringList{clearTop, QStringLiteral("OTP 234 key for this message not found or out of sequence.")}
+            << QByteArray() << QByteArray() << ninetyNine + "123400" << 1234;
+        QByteArray groups;
+        for (int group = 0; group < 19; ++group)
+            groups += group == 10 ? "55555 \r" : "55555 ";
+        QTest::newRow("page 234 with a CR LF before its indicator against page 1234")
+            << groups + "55551\r\n23400" << 1
+            << QStringList{clearTop, QStringLiteral("OTP 234 key for this message not found or out of sequence.")}
+            << QByteArray() << QByteArray() << groups + "5555123400" << 1234;
+        QTest::newRow("page 1 without blanks against page 1001")
+            << ninetyNine + "100100" << 1
+            << QStringList{clearTop, QStringLiteral("OTP 001 key for this message not found or out of sequence.")}
+            << QByteArray() << QByteArray() << ninetyNine + "100100" << 1001;
+        QTest::newRow("six-digit indicator of another page against page 1234")
+            << QByteArray("12345 123500") << 1
+            << QStringList{clearTop, QStringLiteral("OTP 1235 key for this message not found or out of sequence.")}
+            << QByteArray() << QByteArray() << QByteArray("12345 123500") << 1234;
     }
     void decryptionStops()
     {
@@ -299,6 +321,63 @@ private slots:
         QVERIFY(errors.messages.empty());
         QCOMPARE(Form1->Memo1->Text(), std::string(120, 'A') + " 42");
         QCOMPARE(OTPForm2->ReceiveOTPRE1->Text(), pages(pad, 2, 2));
+    }
+
+    void aMismatchReadAgainFromTheJoinedTextNamesTheSamePage()
+    {
+        // The joined text no longer shows the line break before the indicator; its whole page of digits tells.
+        QByteArray groups;
+        for (int group = 0; group < 19; ++group)
+            groups += group == 10 ? "55555 \r" : "55555 ";
+        ProgramFixture program({.sendPad = MakePad(123, 2), .receivePad = MakePad(1234, 3)});
+        QVERIFY(program.start());
+        Form1->Memo2->SetText((groups + "55551\r\n23400").toStdString());
+        const PadSnapshot before(program);
+        MsgBoxAnswerer answers;
+        Form1->DecryptEB1->click();
+        Form1->DecryptEB1->click();
+        const std::string notFound = "OTP 234 key for this message not found or out of sequence.";
+        QCOMPARE(answers.Texts(), (std::vector<std::string>{notFound, notFound}));
+        QVERIFY(PadSnapshot(program) == before);
+    }
+
+    void pastPage999CipherTextPassedThroughOtherProgramsDecrypts_data()
+    {
+        QTest::addColumn<int>("firstPage");
+        QTest::addColumn<int>("variant");
+        for (const int page : {1000, 1234}) {
+            const QByteArray name = QByteArray::number(page);
+            QTest::newRow(name + ", untouched") << page << 0;
+            QTest::newRow(name + ", without blanks") << page << 1;
+            QTest::newRow(name + ", CR LF before the indicator") << page << 2;
+            QTest::newRow(name + ", without blanks, CR LF before the indicator") << page << 3;
+        }
+    }
+    void pastPage999CipherTextPassedThroughOtherProgramsDecrypts()
+    {
+        QFETCH(int, firstPage);
+        QFETCH(int, variant);
+        const std::string pad = MakePad(firstPage, 3);
+        ProgramFixture program({.sendPad = pad, .receivePad = pad});
+        QVERIFY(program.start());
+        Form1->Memo1->SetText("HELLO");
+        Form1->EncryptEB1->click();
+        std::string cipher = Form1->Memo2->Text();
+        cipher.resize(cipher.size() - 2);
+        QCOMPARE(cipher.substr(cipher.size() - 7), " " + std::to_string(firstPage) + "00");
+        if (variant >= 2)
+            cipher.replace(cipher.size() - 7, 1, "\r\n");
+        if (variant % 2 == 1)
+            std::erase(cipher, ' ');
+        Form1->Memo1->Clear();
+        Form1->Memo2->SetText(cipher);
+        MsgBoxAnswerer answers;
+        ErrorRecorder errors;
+        Form1->DecryptEB1->click();
+        QVERIFY(answers.shown.empty());
+        QVERIFY(errors.messages.empty());
+        QCOMPARE(Form1->Memo1->Text(), std::string("HELLO"));
+        QCOMPARE(OTPForm2->ReceiveOTPRE1->Text(), pages(pad, 1, 2));
     }
 
     void failedSaveAfterEncryptionStopsBeforeTheClipboard()
