@@ -375,18 +375,18 @@ private slots:
         const std::string afterFirstLine = pad.substr(pad.find('\n') + 1);
         freedWithKey = 0;
         watchingFreed = true;
+        bool same = false;
         {
             std::string text = live->Text();
             std::string rest = live->TextFromLine(1);
             std::string line = live->Line(598);
             std::vector<std::string> lines = live->Lines();
-            const bool same = text == pad && rest == afterFirstLine && line == lines[598];
+            same = text == pad && rest == afterFirstLine && line == lines[598];
             wipe(text);
             wipe(rest);
             wipe(line);
             for (std::string& each : lines)
                 wipe(each);
-            QVERIFY(same);
             hiddenView.CopyFrom(*live);
             hiddenView.DeleteLine(0);
             lines = hiddenView.Lines();
@@ -395,6 +395,7 @@ private slots:
                 wipe(each);
         }
         watchingFreed = false;
+        QVERIFY(same);
         QCOMPARE(freedWithKey.load(), 0);
         QCOMPARE(hiddenView.LineCount(), 599);
     }
