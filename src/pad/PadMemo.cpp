@@ -110,7 +110,9 @@ bool TPadMemo::FillFromFile(const std::string& path)
         return true;
     }
     try {
-        SetText(ReadPadFile(path));
+        std::string text = ReadPadFile(path);
+        SetText(text);
+        explicit_bzero(text.data(), text.size());
         m_holdsFileText = true;
         return true;
     } catch (const std::exception& e) {
@@ -131,10 +133,13 @@ void TPadMemo::CopyFrom(const TPadMemo& live)
     } else {
         // A hidden memo, or one that shows only its head, takes a text that waits for its document as it is; a
         // shown one lays it out.
-        if (live.TextIsDeferred() && (!isVisible() || ShowsHeadOnly()))
+        if (live.TextIsDeferred() && (!isVisible() || ShowsHeadOnly())) {
             shareDeferredText(live);
-        else
-            SetText(live.Text());
+        } else {
+            std::string text = live.Text();
+            SetText(text);
+            explicit_bzero(text.data(), text.size());
+        }
         if (!live.currentToken())
             live.setToken(std::make_shared<const int>(0));
     }
@@ -171,16 +176,17 @@ std::string TPadMemo::TextFromLine(std::size_t first) const
     const int count = LineCount();
     if (first >= static_cast<std::size_t>(count))
         return std::string();
-    // One copy of the document's characters, cut and converted once, instead of a string for every line.
-    const QString raw = doc->toRawText();
+    // One copy of the document's characters, cut and converted once into a string sized once, instead of a string
+    // for every line; the copy is wiped.
+    QString raw = doc->toRawText();
     const int start = doc->findBlockByNumber(static_cast<int>(first)).position();
     const QTextBlock last = doc->lastBlock();
     // When the last line has text, no break follows it in the document.
     const bool openEnd = count == doc->blockCount();
     const int end = openEnd ? last.position() + last.length() - 1 : last.position();
-    std::string text = FromDocumentText(raw.mid(start, end - start), true);
-    if (openEnd)
-        text += "\r\n";
+    std::string text = FromDocumentText(QStringView(raw).sliced(start, end - start), true, openEnd ? "\r\n" : "");
+    if (!raw.isEmpty() && raw.isDetached())
+        explicit_bzero(raw.data(), static_cast<std::size_t>(raw.size()) * sizeof(QChar));
     return text;
 }
 

@@ -25,6 +25,30 @@ namespace {
 
 constexpr QChar kSoftBreak = QChar::LineSeparator;
 
+// A memo's text may be key material (the pads): the copies made of it on the way are wiped when given up. A string
+// that shares its characters with another holder is left to that holder.
+void wipe(QString& text)
+{
+    if (!text.isEmpty() && text.isDetached())
+        explicit_bzero(text.data(), static_cast<std::size_t>(text.size()) * sizeof(QChar));
+}
+
+void wipe(QByteArray& bytes)
+{
+    if (!bytes.isEmpty() && bytes.isDetached())
+        explicit_bzero(bytes.data(), static_cast<std::size_t>(bytes.size()));
+}
+
+void wipe(std::string& text)
+{
+    explicit_bzero(text.data(), text.size());
+}
+
+bool isParagraphBreak(QChar c)
+{
+    return c == QChar::ParagraphSeparator || c == QLatin1Char('\n');
+}
+
 /// The character a key press delivers, as a text field of the program sees it: Ctrl with a letter gives the
 /// control character (Ctrl+C is 3, Ctrl+V 22), Enter 13, Backspace 8; 0 for keys that deliver none.
 QChar deliveredChar(const QKeyEvent* event)
@@ -82,14 +106,18 @@ QString pastedToDocument(const QString& text)
 }
 
 /// The document's form back to the model's line breaks: paragraph breaks as CR LF, soft breaks as CR.
-QString modelText(const QString& text)
+QString modelText(QStringView text)
 {
+    qsizetype breaks = 0;
+    for (const QChar c : text)
+        breaks += isParagraphBreak(c) ? 1 : 0;
+    // Sized once: no grown-out buffer with key material is left behind.
     QString out;
-    out.reserve(text.size() + text.size() / 8);
+    out.reserve(text.size() + breaks);
     for (const QChar c : text) {
         if (c == kSoftBreak)
             out += QLatin1Char('\r');
-        else if (c == QChar::ParagraphSeparator || c == QLatin1Char('\n'))
+        else if (isParagraphBreak(c))
             out += QLatin1String("\r\n");
         else
             out += c;
@@ -136,16 +164,22 @@ std::string modelForm(std::string_view text, bool bytes)
         return out;
     }
     // As the document reads UTF-8: paragraph and frame marks break lines too, and a line separator is a soft break.
-    const QString in = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    QString in = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    const auto breaksLine = [](QChar c) {
+        return c == QLatin1Char('\n') || c == QChar::ParagraphSeparator || c == QChar(0xFDD0) || c == QChar(0xFDD1);
+    };
+    qsizetype widened = 0;
+    for (qsizetype i = 0; i < in.size(); ++i)
+        widened += breaksLine(in.at(i)) && (in.at(i) != QLatin1Char('\n') || i == 0 || in.at(i - 1) != QLatin1Char('\r'))
+            ? 1 : 0;
     QString out;
-    out.reserve(in.size() + in.size() / 8);
+    out.reserve(in.size() + widened);
     for (qsizetype i = 0; i < in.size(); ++i) {
         const QChar c = in.at(i);
         if (c == QLatin1Char('\r') && i + 1 < in.size() && in.at(i + 1) == QLatin1Char('\n')) {
             out += QLatin1String("\r\n");
             ++i;
-        } else if (c == QLatin1Char('\n') || c == QChar::ParagraphSeparator || c == QChar(0xFDD0)
-                   || c == QChar(0xFDD1)) {
+        } else if (breaksLine(c)) {
             out += QLatin1String("\r\n");
         } else if (c == kSoftBreak) {
             out += QLatin1Char('\r');
@@ -153,8 +187,29 @@ std::string modelForm(std::string_view text, bool bytes)
             out += c;
         }
     }
-    const QByteArray encoded = out.toUtf8();
-    return std::string(encoded.constData(), static_cast<std::size_t>(encoded.size()));
+    QByteArray encoded = out.toUtf8();
+    std::string model(encoded.constData(), static_cast<std::size_t>(encoded.size()));
+    wipe(in);
+    wipe(out);
+    wipe(encoded);
+    return model;
+}
+
+/// The lines joined as SetLines gives them, each followed by CR LF, but the one at skip; sized once.
+std::string joinedLines(const std::vector<std::string>& lines, std::size_t skip)
+{
+    std::size_t size = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        size += i == skip ? 0 : lines[i].size() + 2;
+    std::string text;
+    text.reserve(size);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i == skip)
+            continue;
+        text += lines[i];
+        text += "\r\n";
+    }
+    return text;
 }
 
 } // namespace
@@ -162,14 +217,40 @@ std::string modelForm(std::string_view text, bool bytes)
 QString ToDocumentText(std::string_view text, bool bytes)
 {
     const auto size = static_cast<qsizetype>(text.size());
-    return pastedToDocument(bytes ? QString::fromLatin1(text.data(), size) : QString::fromUtf8(text.data(), size));
+    QString read = bytes ? QString::fromLatin1(text.data(), size) : QString::fromUtf8(text.data(), size);
+    QString document = pastedToDocument(read);
+    wipe(read);
+    return document;
 }
 
-std::string FromDocumentText(const QString& text, bool bytes)
+std::string FromDocumentText(QStringView text, bool bytes, std::string_view ending)
 {
-    const QString model = modelText(text);
-    const QByteArray encoded = bytes ? model.toLatin1() : model.toUtf8();
-    return std::string(encoded.constData(), static_cast<std::size_t>(encoded.size()));
+    std::string out;
+    if (bytes) {
+        // One byte a character (as toLatin1), two for a paragraph break.
+        std::size_t breaks = 0;
+        for (const QChar c : text)
+            breaks += isParagraphBreak(c) ? 1 : 0;
+        out.reserve(static_cast<std::size_t>(text.size()) + breaks + ending.size());
+        for (const QChar c : text) {
+            if (c == kSoftBreak)
+                out += '\r';
+            else if (isParagraphBreak(c))
+                out += "\r\n";
+            else
+                out += c.unicode() < 256 ? static_cast<char>(c.unicode()) : '?';
+        }
+        out += ending;
+        return out;
+    }
+    QString model = modelText(text);
+    QByteArray encoded = model.toUtf8();
+    out.reserve(static_cast<std::size_t>(encoded.size()) + ending.size());
+    out.append(encoded.constData(), static_cast<std::size_t>(encoded.size()));
+    out += ending;
+    wipe(model);
+    wipe(encoded);
+    return out;
 }
 
 
@@ -183,12 +264,10 @@ std::string TMemo::Text() const
 {
     if (m_deferredText)
         return std::string(deferredText());
-    std::string out;
-    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
-        if (block != document()->begin())
-            out += "\r\n";
-        out += FromDocumentText(block.text(), m_byteText);
-    }
+    // The document's characters in one copy, converted into a string sized once.
+    QString raw = document()->toRawText();
+    std::string out = FromDocumentText(raw, m_byteText);
+    wipe(raw);
     return out;
 }
 
@@ -199,7 +278,9 @@ void TMemo::SetText(std::string_view text)
         waitingTextChanged();
         return;
     }
-    setPlainText(ToDocumentText(text, m_byteText));
+    QString shown = ToDocumentText(text, m_byteText);
+    setPlainText(shown);
+    wipe(shown);
 }
 
 void TMemo::SetTextLater(std::shared_ptr<const std::string> text)
@@ -226,7 +307,9 @@ void TMemo::ApplyDeferredText() const
     self->setDeferred(nullptr, 0);
     deliverPendingGeometry(self);
     deliverPendingGeometry(self->viewport());
-    self->showInDocument(ToDocumentText(std::string_view(*text).substr(from), m_byteText));
+    QString shown = ToDocumentText(std::string_view(*text).substr(from), m_byteText);
+    self->showInDocument(shown);
+    wipe(shown);
 }
 
 void TMemo::showInDocument(const QString& text)
@@ -267,13 +350,20 @@ void TMemo::layOutHead()
         end = lineFeed == std::string_view::npos ? text.size() : lineFeed + 1;
     }
     // The document shows the first lines of the text.
-    showInDocument(ToDocumentText(text.substr(0, end), m_byteText));
+    QString shown = ToDocumentText(text.substr(0, end), m_byteText);
+    showInDocument(shown);
+    wipe(shown);
     m_headLines = lines;
 }
 
 void TMemo::SetShowsHeadWhileDisabled(bool head)
 {
     m_headWhileDisabled = head;
+}
+
+void TMemo::SetKeepsDocumentWhenDisabled(bool keeps)
+{
+    m_keepsDocumentWhenDisabled = keeps;
 }
 
 void TMemo::SetTextColour(const QColor& colour)
@@ -384,16 +474,22 @@ std::string TMemo::Line(int index) const
                                                    : text.size();
         return text.substr(starts[i], end - starts[i]);
     }
-    return FromDocumentText(document()->findBlockByNumber(index).text(), m_byteText);
+    QString line = document()->findBlockByNumber(index).text();
+    std::string model = FromDocumentText(line, m_byteText);
+    wipe(line);
+    return model;
 }
 
 void TMemo::DeleteLine(int index)
 {
     std::vector<std::string> lines = Lines();
-    if (index < 0 || index >= static_cast<int>(lines.size()))
-        return;
-    lines.erase(lines.begin() + index);
-    SetLines(lines);
+    if (index >= 0 && index < static_cast<int>(lines.size())) {
+        std::string text = joinedLines(lines, static_cast<std::size_t>(index));
+        SetText(text);
+        wipe(text);
+    }
+    for (std::string& line : lines)
+        wipe(line);
 }
 
 std::vector<std::string> TMemo::Lines() const
@@ -406,20 +502,26 @@ std::vector<std::string> TMemo::Lines() const
             lines.push_back(Line(i));
         return lines;
     }
-    QTextBlock block = document()->begin();
-    for (int i = 0; i < count; ++i, block = block.next())
-        lines.push_back(FromDocumentText(block.text(), m_byteText));
+    // The document's characters in one copy, cut at its paragraph breaks.
+    QString raw = document()->toRawText();
+    const QStringView all(raw);
+    qsizetype start = 0;
+    for (int i = 0; i < count; ++i) {
+        qsizetype end = raw.indexOf(QChar::ParagraphSeparator, start);
+        if (end < 0)
+            end = raw.size();
+        lines.push_back(FromDocumentText(all.sliced(start, end - start), m_byteText));
+        start = end + 1;
+    }
+    wipe(raw);
     return lines;
 }
 
 void TMemo::SetLines(const std::vector<std::string>& lines)
 {
-    std::string text;
-    for (const std::string& line : lines) {
-        text += line;
-        text += "\r\n";
-    }
+    std::string text = joinedLines(lines, lines.size());
     SetText(text);
+    wipe(text);
 }
 
 void TMemo::SetSelStart(int position)
@@ -527,16 +629,19 @@ void TMemo::changeEvent(QEvent* event)
             // Unlocked for editing: the whole text, as a memo that was never disabled.
             if (isVisible())
                 ApplyDeferredText();
-        } else if (!m_deferredText) {
+        } else if (!m_deferredText && !m_keepsDocumentWhenDisabled) {
             // The text, edited or not, goes back to the text model; the document keeps only what shows, or
             // nothing until it is shown.
-            setDeferred(wipedOnRelease(new std::string(Text())), 0);
+            std::string* text = new std::string(Text());
+            setDeferred(wipedOnRelease(text), 0);
             if (isVisible()) {
                 layOutHead();
             } else {
                 showInDocument(QString());
             }
         }
+        // Otherwise the memo keeps the document it was edited in, with its caret and the line it was scrolled to,
+        // until a new text comes.
     } else if (event->type() == QEvent::FontChange) {
         m_headLines = -1;
         layOutHead();

@@ -55,6 +55,10 @@ public:
     /// lays out the whole text for editing, and disabled again it takes the text back from the document. Anything
     /// that needs the whole document (a selection, the clipboard) still builds it.
     void SetShowsHeadWhileDisabled(bool head);
+    /// For a memo that shows its head while disabled but is locked and unlocked in place (the live pads): disabled
+    /// after it was laid out whole for editing, it keeps that document, and with it the caret and the line it was
+    /// scrolled to, instead of going back to its head. A new text shows from its head again.
+    void SetKeepsDocumentWhenDisabled(bool keeps);
 
     /// The colour of the text in every state: a disabled memo still draws its text readably.
     void SetTextColour(const QColor& colour);
@@ -130,6 +134,7 @@ private:
     mutable bool m_lineStartsCounted = false;
     bool m_applyingDeferred = false;
     bool m_headWhileDisabled = false;
+    bool m_keepsDocumentWhenDisabled = false;
     // Lines of the waiting text in the document while it shows the head; -1 when the document shows no head.
     int m_headLines = -1;
 };
@@ -137,5 +142,6 @@ private:
 /// Model text (UTF-8, or one character a byte) to the document's form: CR LF and LF as paragraph breaks, a lone
 /// CR as a soft break.
 QString ToDocumentText(std::string_view text, bool bytes = false);
-/// The document's form back to model text.
-std::string FromDocumentText(const QString& text, bool bytes = false);
+/// The document's form back to model text, followed by ending, in a string sized once: the copies made on the way
+/// are wiped (the text may be key material).
+std::string FromDocumentText(QStringView text, bool bytes = false, std::string_view ending = {});

@@ -4,12 +4,75 @@
 #include "WindowLook.h"
 
 #include <QImage>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
 
+#include <atomic>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <malloc.h>
+#include <string.h>
+
+// Freed memory is watched for key pages: every block freed while watching is searched for a marker that only the
+// pad's lines hold, in bytes and in UTF-16, and a block that grows while watched always moves, so a grown-out copy
+// is freed and seen. An address sanitizer has its own allocator: no watch there.
+#if defined(__SANITIZE_ADDRESS__)
+#define WATCHES_FREED_MEMORY 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define WATCHES_FREED_MEMORY 0
+#endif
+#endif
+#ifndef WATCHES_FREED_MEMORY
+#define WATCHES_FREED_MEMORY 1
+#endif
+
+namespace {
+constexpr char kKeyMarker[] = "Zq8KeyPage";
+std::atomic<bool> watchingFreed{false};
+std::atomic<int> freedWithKey{0};
+} // namespace
+
+#if WATCHES_FREED_MEMORY
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_realloc(void* block, std::size_t size);
+void __libc_free(void* block);
+
+void free(void* block)
+{
+    if (block && watchingFreed.load(std::memory_order_relaxed)) {
+        const std::size_t size = malloc_usable_size(block);
+        constexpr std::size_t length = sizeof kKeyMarker - 1;
+        char wide[2 * length];
+        for (std::size_t i = 0; i < length; ++i) {
+            wide[2 * i] = kKeyMarker[i];
+            wide[2 * i + 1] = 0;
+        }
+        if (memmem(block, size, kKeyMarker, length) || memmem(block, size, wide, sizeof wide))
+            freedWithKey.fetch_add(1, std::memory_order_relaxed);
+    }
+    __libc_free(block);
+}
+
+void* realloc(void* block, std::size_t size)
+{
+    if (!block || size == 0 || !watchingFreed.load(std::memory_order_relaxed))
+        return __libc_realloc(block, size);
+    void* moved = __libc_malloc(size);
+    if (moved) {
+        std::memcpy(moved, block, std::min(size, malloc_usable_size(block)));
+        free(block);
+    }
+    return moved;
+}
+}
+#endif
 
 namespace {
 
@@ -61,6 +124,16 @@ TPadMemo* disabledPad(QWidget* window, int left)
     pad->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     pad->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     pad->setEnabled(false);
+    return pad;
+}
+
+/// A live pad as the pad window has it: locked and unlocked in place.
+TPadMemo* livePad(QWidget* window, int left)
+{
+    TPadMemo* pad = disabledPad(window, left);
+    pad->resize(122, 249);
+    pad->setFocusPolicy(Qt::ClickFocus);
+    pad->SetKeepsDocumentWhenDisabled(true);
     return pad;
 }
 
@@ -214,6 +287,117 @@ private slots:
         QCOMPARE(model(*view, true), model(*whole, true));
         QCOMPARE(view->grab().toImage(), whole->grab().toImage());
         QCOMPARE(head->grab().toImage(), whole->grab().toImage());
+    }
+
+    void livePadKeepsItsPlaceAcrossLockAndUnlock()
+    {
+        const std::string pad = MakePad(1, 999);
+        QWidget window;
+        window.resize(260, 260);
+        TPadMemo* live = livePad(&window, 0);
+        live->SetText(pad);
+        // What the pad looks like at that place: a memo that lays out its whole text and is never unlocked.
+        TPadMemo* whole = livePad(&window, 130);
+        whole->SetShowsHeadWhileDisabled(false);
+        whole->SetText(pad);
+        whole->SetSelStart(12801);
+        whole->verticalScrollBar()->setValue(585);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        live->setEnabled(true);
+        live->SetSelStart(12801);
+        live->verticalScrollBar()->setValue(585);
+        QCoreApplication::processEvents();
+        const auto place = [live] {
+            return QStringLiteral("scroll %1, first line %2, caret %3")
+                .arg(live->verticalScrollBar()->value())
+                .arg(live->cursorForPosition(QPoint(0, 0)).blockNumber())
+                .arg(live->textCursor().position());
+        };
+        const QString scrolled = QStringLiteral("scroll 585, first line 585, caret 12801");
+        QCOMPARE(place(), scrolled);
+
+        live->setEnabled(false);
+        QCoreApplication::processEvents();
+        QCOMPARE(place(), scrolled);
+        QCOMPARE(live->grab().toImage(), whole->grab().toImage());
+        live->setEnabled(true);
+        QCoreApplication::processEvents();
+        QCOMPARE(place(), scrolled);
+
+        // An edit at the caret stays, and so does the place, through the next lock and unlock.
+        QTest::keyClicks(live, QStringLiteral("77"));
+        std::string edited = pad;
+        edited.insert(static_cast<std::size_t>(12801 + live->textCursor().blockNumber()), "77");
+        QCOMPARE(live->Text(), edited);
+        live->verticalScrollBar()->setValue(585);
+        const QString typed = QStringLiteral("scroll 585, first line 585, caret 12803");
+        QCOMPARE(place(), typed);
+        live->setEnabled(false);
+        QCoreApplication::processEvents();
+        QCOMPARE(place(), typed);
+        QCOMPARE(live->Text(), edited);
+        QCOMPARE(live->TextFromLine(0), edited);
+        live->setEnabled(true);
+        QCOMPARE(place(), typed);
+        QCOMPARE(live->Text(), edited);
+
+        // A new text while locked shows from its start, with only its head laid out again.
+        live->setEnabled(false);
+        live->SetText(pad);
+        QCOMPARE(place(), QStringLiteral("scroll 0, first line 0, caret 0"));
+        QVERIFY(live->document()->blockCount() < 100);
+        QCOMPARE(live->Text(), pad);
+    }
+
+    void readingPadTextLeavesNoKeyInFreedMemory()
+    {
+        if (!WATCHES_FREED_MEMORY)
+            QSKIP("the address sanitizer's allocator takes the place of the watch on freed memory");
+        std::string pad;
+        for (int line = 0; line < 600; ++line)
+            pad += std::string(kKeyMarker) + std::to_string(line * 7919 % 100000) + (line % 3 ? "\r\n" : "\r\r\n");
+        QWidget window;
+        window.resize(130, 260);
+        TPadMemo* live = livePad(&window, 0);
+        live->SetText(pad);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // Unlocked and locked again: the text is read from the whole document.
+        live->setEnabled(true);
+        live->setEnabled(false);
+        QVERIFY(!live->TextIsDeferred());
+        TPadMemo hiddenView;
+        hiddenView.setEnabled(false);
+
+        const auto wipe = [](std::string& text) { explicit_bzero(text.data(), text.size()); };
+        const std::string afterFirstLine = pad.substr(pad.find('\n') + 1);
+        freedWithKey = 0;
+        watchingFreed = true;
+        bool same = false;
+        {
+            std::string text = live->Text();
+            std::string rest = live->TextFromLine(1);
+            std::string line = live->Line(598);
+            std::vector<std::string> lines = live->Lines();
+            same = text == pad && rest == afterFirstLine && line == lines[598];
+            wipe(text);
+            wipe(rest);
+            wipe(line);
+            for (std::string& each : lines)
+                wipe(each);
+            hiddenView.CopyFrom(*live);
+            hiddenView.DeleteLine(0);
+            lines = hiddenView.Lines();
+            hiddenView.SetLines(lines);
+            for (std::string& each : lines)
+                wipe(each);
+        }
+        watchingFreed = false;
+        QVERIFY(same);
+        QCOMPARE(freedWithKey.load(), 0);
+        QCOMPARE(hiddenView.LineCount(), 599);
     }
 
     void unlockedPadHoldsItsWholeTextForEditing()
