@@ -109,6 +109,8 @@ TPadMemo* livePad(QWidget* parent, int left)
     pad->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     pad->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     pad->setFocusPolicy(Qt::ClickFocus);
+    // Locked again after an edit, the pad keeps its place: caret and scroll where the user left them.
+    pad->SetKeepsDocumentWhenDisabled(true);
     pad->setEnabled(false);
     return pad;
 }

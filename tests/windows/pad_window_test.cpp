@@ -19,6 +19,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -659,6 +660,35 @@ private slots:
             QVERIFY(!OTPForm2->CheckBox1->isChecked() && OTPForm2->SenderPW1->isEnabled());
             QVERIFY(!OTPForm2->CreateNewOTP1->isEnabled());
         });
+    }
+
+    void livePadsKeepTheirPlaceAcrossLockAndUnlock()
+    {
+        ProgramFixture program({.sendPad = MakePad(1, 999, 11), .receivePad = kReceivePad});
+        QVERIFY(program.start());
+        MsgBoxAnswerer answers;
+        inPadWindow([&] {
+            TPadMemo* live = OTPForm2->SendOTPRE1;
+            const auto place = [live] {
+                return QStringLiteral("scroll %1, caret %2")
+                    .arg(live->verticalScrollBar()->value())
+                    .arg(live->textCursor().position());
+            };
+            OTPForm2->CheckBox1->click();
+            live->SetSelStart(12801);
+            live->verticalScrollBar()->setValue(585);
+            QCoreApplication::processEvents();
+            const QString scrolled = place();
+            QVERIFY2(scrolled.startsWith(QStringLiteral("scroll 5")), qPrintable(scrolled));
+            OTPForm2->CheckBox1->click();  // lock
+            QCoreApplication::processEvents();
+            QCOMPARE(place(), scrolled);
+            OTPForm2->CheckBox1->click();  // unlock
+            QCoreApplication::processEvents();
+            QCOMPARE(place(), scrolled);
+            OTPForm2->CheckBox1->click();
+        });
+        QVERIFY(answers.shown.empty());
     }
 
     void patternFieldFollowsHashingOnlyAtUnlock()
