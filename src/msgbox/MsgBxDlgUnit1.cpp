@@ -363,8 +363,9 @@ void TMsgBxDlg1::FormShow()
     CentralMsgBxLabelPanel2->setGeometry(4, 4, panel2Width, panel2Height);
     CentralMsgBxLabelPanel1->setGeometry(0, 0, panel1Width, panel2Height + 7);
     // One pixel narrower and lower than the frame panel: the frame shows 4 pixels left and top, 2 right and bottom.
-    // Without a border the box offers the user no way to resize it.
-    resize(panel1Width - 1, panel2Height + 6);
+    // Fixed at every showing: a window manager would otherwise let the user resize the borderless box (openbox with
+    // Alt and the right button), leaving its panels small in an empty field.
+    setFixedSize(panel1Width - 1, panel2Height + 6);
 
     // Over the main window even while it is hidden; the box may stick out of the screen.
     QRect over = MainForm().rect();

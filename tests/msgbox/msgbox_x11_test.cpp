@@ -1,6 +1,7 @@
 // The message box and the pad window on a real X server with a window manager (Xvfb and openbox, both started
 // here): the borderless box is dragged by the pointer through the X server's own input, and both windows open where
-// they should whether the main window shows or not. Positions are read from the X server, not from Qt.
+// they should whether the main window shows or not. Positions are read from the X server, not from Qt: on a scaled
+// desktop (OTP_TEST_XFT_DPI set, e.g. 192 for 200 %) the X server counts device pixels and Qt logical ones.
 #include "GradientButton.h"
 #include "MsgBxDlgUnit1.h"
 #include "ProgramFixture.h"
@@ -15,21 +16,26 @@
 #include <QLabel>
 #include <QList>
 #include <QPoint>
+#include <QPointF>
 #include <QRect>
 #include <QScreen>
+#include <QSize>
 #include <QString>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
 
 // Xlib last: its macros (None, Bool, Status) clash with the Qt headers.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 namespace {
@@ -56,6 +62,54 @@ QRect OnScreen(QWidget* window)
     return QRect(x, y, attributes.width, attributes.height);
 }
 
+/// A point of the window given in Qt's logical pixels, in the X server's device pixels from the window's corner.
+QPoint DeviceOffset(QWidget* window, const QPoint& logical)
+{
+    return (QPointF(logical) * window->windowHandle()->devicePixelRatio()).toPoint();
+}
+
+/// The desktop's work area as the window manager announces it on the root window; the whole root without one.
+QRect WorkArea()
+{
+    Display* dpy = XDisplay();
+    const Window root = DefaultRootWindow(dpy);
+    QRect area(0, 0, DisplayWidth(dpy, DefaultScreen(dpy)), DisplayHeight(dpy, DefaultScreen(dpy)));
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(dpy, root, XInternAtom(dpy, "_NET_WORKAREA", False), 0, 4, False, XA_CARDINAL, &type,
+                           &format, &count, &left, &data) == Success
+        && data && format == 32 && count == 4) {
+        const auto* values = reinterpret_cast<const long*>(data);
+        area = QRect(static_cast<int>(values[0]), static_cast<int>(values[1]), static_cast<int>(values[2]),
+                     static_cast<int>(values[3]));
+    }
+    if (data)
+        XFree(data);
+    return area;
+}
+
+/// The window's WM_NORMAL_HINTS as the window manager reads them: its minimum and maximum size (empty when not set).
+struct SizeHints {
+    QSize minimum;
+    QSize maximum;
+};
+
+SizeHints NormalHints(QWidget* window)
+{
+    XSizeHints hints{};
+    long supplied = 0;
+    SizeHints result;
+    if (!XGetWMNormalHints(XDisplay(), static_cast<Window>(window->winId()), &hints, &supplied))
+        return result;
+    if (hints.flags & PMinSize)
+        result.minimum = QSize(hints.min_width, hints.min_height);
+    if (hints.flags & PMaxSize)
+        result.maximum = QSize(hints.max_width, hints.max_height);
+    return result;
+}
+
 bool Near(const QPoint& a, const QPoint& b)
 {
     return std::abs(a.x() - b.x()) <= kTolerance && std::abs(a.y() - b.y()) <= kTolerance;
@@ -64,6 +118,63 @@ bool Near(const QPoint& a, const QPoint& b)
 QString Text(const QPoint& p)
 {
     return QStringLiteral("(%1, %2)").arg(p.x()).arg(p.y());
+}
+
+QString Text(const QSize& s)
+{
+    return s.isValid() ? QStringLiteral("%1 x %2").arg(s.width()).arg(s.height()) : QStringLiteral("none");
+}
+
+/// The corner of a window of the given size centred over `over`, halves rounded down.
+QPoint CentredOver(const QRect& over, const QSize& size)
+{
+    return QPoint(over.left() + over.width() / 2 - size.width() / 2, over.top() + over.height() / 2 - size.height() / 2);
+}
+
+/// Waits, processing events, until the box shows on the screen centred over the main window, both as the X server
+/// has them; the box's corner where it was last seen otherwise.
+std::optional<QPoint> WaitUntilCentredOverMain(QWidget* box, QPoint& seen)
+{
+    const QDeadlineTimer deadline(kWaitMs);
+    for (;;) {
+        QCoreApplication::processEvents();
+        if (box->isVisible() && box->windowHandle() && box->windowHandle()->isExposed()) {
+            const QRect at = OnScreen(box);
+            seen = at.topLeft();
+            if (Near(seen, CentredOver(OnScreen(Form1), at.size())))
+                return seen;
+        }
+        if (deadline.hasExpired())
+            return std::nullopt;
+        QTest::qWait(10);
+    }
+}
+
+/// Waits, processing events, until the window's place on the screen has stayed the same for a while (the window
+/// manager has done with it), after it has moved away from `awayFrom` when that is given; false when that does not
+/// come within the wait.
+bool WaitUntilSettled(QWidget* window, const std::optional<QPoint>& awayFrom = std::nullopt)
+{
+    const QDeadlineTimer deadline(kWaitMs);
+    std::optional<QPoint> last;
+    QDeadlineTimer still;
+    for (;;) {
+        QCoreApplication::processEvents();
+        if (window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed()) {
+            const QPoint at = OnScreen(window).topLeft();
+            if (awayFrom && Near(at, *awayFrom)) {
+                last.reset();
+            } else if (at != last) {
+                last = at;
+                still = QDeadlineTimer(300);
+            } else if (still.hasExpired()) {
+                return true;
+            }
+        }
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(10);
+    }
 }
 
 /// Waits, processing events, until the window shows on the screen with its corner near `expected`; the corner
@@ -102,7 +213,7 @@ void Button(bool down)
 bool ClickOn(TMsgBxDlg1& box, QWidget* button)
 {
     const QPoint corner = OnScreen(&box).topLeft();
-    PointerTo(corner + button->mapTo(&box, button->rect().center()));
+    PointerTo(corner + DeviceOffset(&box, button->mapTo(&box, button->rect().center())));
     QTest::qWait(20);
     Button(true);
     QTest::qWait(20);
@@ -123,17 +234,6 @@ void InsideNextBox(const std::function<void(TMsgBxDlg1&)>& act)
     });
 }
 
-/// The corner of a window of the given size centred over `over`, halves rounded down.
-QPoint CentredOver(const QRect& over, const QSize& size)
-{
-    return QPoint(over.left() + over.width() / 2 - size.width() / 2, over.top() + over.height() / 2 - size.height() / 2);
-}
-
-QPoint CentredOnDesktop(const QSize& size)
-{
-    const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
-    return desktop.center() - QPoint(size.width() / 2, size.height() / 2);
-}
 
 } // namespace
 
@@ -148,6 +248,9 @@ private slots:
         m_program.emplace();
         QVERIFY(m_program->start());
         QVERIFY(QTest::qWaitForWindowExposed(Form1));
+        // The desktop's scale must have come through to Qt, or the scaled run tests nothing of its own.
+        const int dpi = qEnvironmentVariableIntValue("OTP_TEST_XFT_DPI");
+        QCOMPARE(Form1->windowHandle()->devicePixelRatio(), dpi > 0 ? dpi / 96.0 : 1.0);
     }
 
     void cleanupTestCase()
@@ -200,8 +303,9 @@ private slots:
         bool answered = false;
         InsideNextBox([&](TMsgBxDlg1& box) {
             QPoint start;
-            if (!WaitUntilAt(&box, box.pos(), start)) {
-                failure = QStringLiteral("the box never showed where it was put: at %1").arg(Text(start));
+            if (!WaitUntilCentredOverMain(&box, start)) {
+                failure = QStringLiteral("the box never showed centred over the main window (%1): at %2")
+                              .arg(Text(OnScreen(Form1).center()), Text(start));
                 return;
             }
             QWidget* panel = box.CentralMsgBxLabelPanel2;
@@ -221,7 +325,7 @@ private slots:
                 return;
             }
 
-            const QPoint pressed = start + press;
+            const QPoint pressed = start + DeviceOffset(&box, press);
             PointerTo(pressed);
             QTest::qWait(30);
             Button(true);
@@ -264,8 +368,7 @@ private slots:
     {
         Form1->showNormal();
         QVERIFY(QTest::qWaitForWindowExposed(Form1));
-        QPoint seen;
-        QVERIFY2(WaitUntilAt(Form1, Form1->geometry().topLeft(), seen), "the main window does not show where Qt has it");
+        QVERIFY2(WaitUntilSettled(Form1), "the main window does not come to rest");
         const QRect main = OnScreen(Form1);
 
         QList<QPoint> boxes;
@@ -273,7 +376,7 @@ private slots:
         QString failure;
         const auto showBox = [&] {
             InsideNextBox([&](TMsgBxDlg1& box) {
-                const QPoint expected = CentredOver(main, box.size());
+                const QPoint expected = CentredOver(main, OnScreen(&box).size());
                 QPoint at;
                 if (!WaitUntilAt(&box, expected, at))
                     failure += QStringLiteral(" box %1 at %2 instead of %3;")
@@ -285,7 +388,7 @@ private slots:
         };
         const auto openPadWindow = [&] {
             QTimer::singleShot(0, OTPForm2, [&] {
-                const QPoint expected = CentredOnDesktop(OTPForm2->size());
+                const QPoint expected = CentredOver(WorkArea(), OnScreen(OTPForm2).size());
                 QPoint at;
                 if (!WaitUntilAt(OTPForm2, expected, at))
                     failure += QStringLiteral(" pad window %1 at %2 instead of %3;")
@@ -310,13 +413,121 @@ private slots:
         QCOMPARE(pads.size(), 2);
     }
 
+    // Wherever the main window stands, the box opens centred over it, not further out by the main window's distance
+    // from the screen's corner (a place read from the X server is in device pixels, move() takes logical ones).
+    void boxOpensCentredOverTheMainWindowWhereverItStands_data()
+    {
+        QTest::addColumn<QPointF>("place");  // the main window's corner, as shares of the room the desktop leaves it
+
+        QTest::newRow("top left") << QPointF(0.02, 0.02);
+        QTest::newRow("right half") << QPointF(0.97, 0.3);
+        QTest::newRow("bottom right") << QPointF(0.97, 0.97);
+        QTest::newRow("left, low") << QPointF(0.1, 0.85);
+    }
+
+    void boxOpensCentredOverTheMainWindowWhereverItStands()
+    {
+        QFETCH(QPointF, place);
+
+        Form1->showNormal();
+        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+        QVERIFY2(WaitUntilSettled(Form1), "the main window does not come to rest");
+        const QPoint home = Form1->pos();
+        const QPoint before = OnScreen(Form1).topLeft();
+        const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
+        const QSize room = desktop.size() - Form1->frameGeometry().size();
+        Form1->move(desktop.topLeft()
+                    + QPoint(qRound(room.width() * place.x()), qRound(room.height() * place.y())));
+        QVERIFY2(WaitUntilSettled(Form1, before), "the main window did not move");
+
+        QString failure;
+        InsideNextBox([&](TMsgBxDlg1& box) {
+            QPoint at;
+            if (!WaitUntilCentredOverMain(&box, at))
+                failure = QStringLiteral("the main window's centre is at %1, the box's corner at %2 (size %3)")
+                              .arg(Text(OnScreen(Form1).center()), Text(at), Text(OnScreen(&box).size()));
+        });
+        std::string answer;
+        MsgBxDlg1->CentralMessagesRtn(2, "Am I over the main window?", answer);
+        TMsgBxDlg1::SetShownHook({});
+
+        const QPoint moved = OnScreen(Form1).topLeft();
+        Form1->move(home);
+        QVERIFY2(WaitUntilSettled(Form1, moved), "the main window did not go back");
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+
+    // The box is laid out anew for every message and has no border: its minimum and maximum size, as the window
+    // manager reads them, are its size at every showing, so that no window manager lets the user resize it.
+    void boxOffersNoOtherSizeAtAnyShowing_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("text");
+
+        const QString wrapped = QStringLiteral("The pad file could not be read, so no message can be encrypted now. "
+                                               "Check the folder and start again.");
+        QTest::newRow("compact, short") << 1 << QStringLiteral("C>Short.");
+        QTest::newRow("compact, wide") << 2 << QStringLiteral("C*") + QString(90, QLatin1Char('W'));
+        QTest::newRow("standard, wrapped") << 2 << wrapped;
+        QTest::newRow("entry") << 21 << QStringLiteral("Password:");
+        QTest::newRow("empty") << 1 << QString();
+        QTest::newRow("compact, short again") << 1 << QStringLiteral("C>Short.");
+    }
+
+    void boxOffersNoOtherSizeAtAnyShowing()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, text);
+
+        QString failure;
+        InsideNextBox([&](TMsgBxDlg1& box) {
+            // At a fractional scale Qt rounds the window's edges but the hints' size: they may differ by a pixel.
+            const qreal ratio = box.windowHandle()->devicePixelRatio();
+            const int slack = ratio == std::floor(ratio) ? 0 : 1;
+            const auto fits = [slack](const QSize& hint, const QSize& size) {
+                return hint.isValid() && std::abs(hint.width() - size.width()) <= slack
+                       && std::abs(hint.height() - size.height()) <= slack;
+            };
+            const QDeadlineTimer deadline(kWaitMs);
+            for (;;) {
+                QCoreApplication::processEvents();
+                if (box.windowHandle() && box.windowHandle()->isExposed()) {
+                    const QSize size = OnScreen(&box).size();
+                    const SizeHints hints = NormalHints(&box);
+                    if (hints.minimum == hints.maximum && fits(hints.minimum, size))
+                        return;
+                    if (deadline.hasExpired()) {
+                        failure = QStringLiteral("the box is %1, its minimum size %2, its maximum size %3")
+                                      .arg(Text(size), Text(hints.minimum), Text(hints.maximum));
+                        return;
+                    }
+                } else if (deadline.hasExpired()) {
+                    failure = QStringLiteral("the box never showed");
+                    return;
+                }
+                QTest::qWait(10);
+            }
+        });
+        std::string answer;
+        MsgBxDlg1->CentralMessagesRtn(mode, text.toStdString(), answer);
+        TMsgBxDlg1::SetShownHook({});
+
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+
 private:
     std::optional<ProgramFixture> m_program;
 };
 
 int main(int argc, char* argv[])
 {
-    return RunOnOwnXServer<MsgBoxX11Test>(argc, argv, "1600x1200x24", true);
+    // A scaled desktop sets Xft.dpi, as X11 desktops do for 150 % (144) and 200 % (192); its screen grows with the
+    // scale, so that the desktop has the same room in logical pixels.
+    const int dpi = qEnvironmentVariableIntValue("OTP_TEST_XFT_DPI");
+    if (dpi <= 0)
+        return RunOnOwnXServer<MsgBoxX11Test>(argc, argv, "1600x1200x24", true);
+    const std::string screen = std::to_string(1600 * dpi / 96) + "x" + std::to_string(1200 * dpi / 96) + "x24";
+    return RunOnOwnXServer<MsgBoxX11Test>(argc, argv, screen, true, "Xft.dpi:\t" + std::to_string(dpi) + "\n");
 }
 
 #include "msgbox_x11_test.moc"

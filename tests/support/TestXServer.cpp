@@ -95,6 +95,8 @@ bool managed(Display* dpy)
 
 XServer::~XServer()
 {
+    if (m_resourceHolder)
+        XCloseDisplay(m_resourceHolder);
     stop(m_pid);
 }
 
@@ -138,6 +140,21 @@ bool XServer::start(std::string& error, const std::string& screenSize)
         return false;
     number.pop_back();
     m_display = ":" + number;
+    return true;
+}
+
+bool XServer::setResources(const std::string& resources, std::string& error)
+{
+    if (!m_resourceHolder)
+        m_resourceHolder = XOpenDisplay(m_display.c_str());
+    Display* dpy = m_resourceHolder;
+    if (!dpy) {
+        error = "cannot open the display " + m_display;
+        return false;
+    }
+    XChangeProperty(dpy, DefaultRootWindow(dpy), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(resources.data()), static_cast<int>(resources.size()));
+    XSync(dpy, False);
     return true;
 }
 

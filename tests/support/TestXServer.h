@@ -21,10 +21,15 @@ public:
     bool start(std::string& error, const std::string& screenSize = "1280x1024x24");
     /// ":<number>"
     std::string display() const { return m_display; }
+    /// Puts X resources (lines such as "Xft.dpi:\t192") on the root window as xrdb does, for the clients that connect
+    /// afterwards; false with the reason otherwise.
+    bool setResources(const std::string& resources, std::string& error);
 
 private:
     pid_t m_pid = -1;
     std::string m_display;
+    // Held open while the server runs: when its last client leaves, Xvfb resets and drops the root's properties.
+    struct _XDisplay* m_resourceHolder = nullptr;
 };
 
 // openbox on a display, gone when this ends.
@@ -43,15 +48,18 @@ private:
     pid_t m_pid = -1;
 };
 
-/// Runs the Qt Test class on Qt's X11 platform, on an X server of its own with openbox beside it when asked; the
-/// test's exit status, 1 when the server or the window manager did not start.
+/// Runs the Qt Test class on Qt's X11 platform, on an X server of its own with openbox beside it when asked and the
+/// given X resources on it (a scaled desktop sets "Xft.dpi"); the test's exit status, 1 when the server or the
+/// window manager did not start.
 template <typename TestClass>
-int RunOnOwnXServer(int argc, char* argv[], const std::string& screenSize, bool withWindowManager)
+int RunOnOwnXServer(int argc, char* argv[], const std::string& screenSize, bool withWindowManager,
+                    const std::string& resources = std::string())
 {
     XServer server;
     WindowManager manager;
     std::string error;
-    if (!server.start(error, screenSize) || (withWindowManager && !manager.start(server.display(), error))) {
+    if (!server.start(error, screenSize) || (!resources.empty() && !server.setResources(resources, error))
+        || (withWindowManager && !manager.start(server.display(), error))) {
         std::fprintf(stderr, "FAIL: %s\n", error.c_str());
         return 1;
     }
