@@ -14,9 +14,3 @@ std::vector<std::string> SplitRawLines(std::string_view text);
 /// The pages of the raw lines, numbered from FirstPage: "OTP " with the number in at least three digits, then
 /// the key lines cut from characters 1-23, 25-47, 49-71, 73-95 and 97-119 of the cleaned line.
 std::vector<std::string> FormatPadMemo(const std::vector<std::string>& Lines, std::int32_t FirstPage);
-
-/// Whether a text has the form of a pad file as the program writes it: whole pages of a header "OTP " with a page
-/// number of at least three digits and five key lines of at most 23 digits and blanks (four five-digit groups
-/// separated by single blanks, or less when the generator's line was short), every line ended by CR LF. An empty
-/// text is an empty pad.
-bool IsPadFileText(std::string_view text);
