@@ -34,6 +34,9 @@
 
 #include <exception>
 #include <limits>
+#include <utility>
+
+#include <strings.h>
 
 TForm1* Form1 = nullptr;
 
@@ -382,6 +385,22 @@ void TForm1::FormCloseQuery()
     savePadFile(*DisplaySendOTPRE1, SendPadFileName);
 }
 
+bool TForm1::padFilesHoldTheirViews() const
+{
+    for (const auto& [view, fileName] : {std::pair{DisplayReceiveOTPRE1, ReceivePadFileName},
+                                         std::pair{DisplaySendOTPRE1, SendPadFileName}}) {
+        // A view that does not hold its file's text is never saved: a failed close takes nothing from it.
+        if (!view->HoldsFileText())
+            continue;
+        std::string text = view->TextFromLine(0);
+        const bool held = PadFileHolds(ProgramFolder() + fileName, text);
+        explicit_bzero(text.data(), text.size());  // key pages
+        if (!held)
+            return false;
+    }
+    return true;
+}
+
 void TForm1::WipeFile(const std::string& fileName)
 {
     ::WipeFile(fileName);
@@ -404,7 +423,9 @@ void TForm1::closeEvent(QCloseEvent* event)
         Panel1->setVisible(true);
         paintBeforeClosing(this);
     }
-    if (!RunHandler([this] { FormCloseQuery(); })) {
+    // A close that cannot save stays open only while a pad would lose text; else every close would fail alike
+    // for as long as the cause lasts (a full disk, a read-only pad folder) and nothing but a kill would end it.
+    if (!RunHandler([this] { FormCloseQuery(); }) && !padFilesHoldTheirViews()) {
         event->ignore();
         return;
     }

@@ -118,6 +118,8 @@ private:
     void recoverPadFiles();
     void fillPadViews();
     void savePadFile(const TPadMemo& view, const char* fileName);
+    /// After a failed close: whether the next start reads each pad that the close would save as its view holds it.
+    bool padFilesHoldTheirViews() const;
     /// Saves the pad's lines from firstLine on as its file when the pad holds its file's text.
     void savePadText(const TPadMemo& pad, std::size_t firstLine, const char* fileName);
     /// Saves the pad without its used lines before any result shows. A failure before the new text was complete

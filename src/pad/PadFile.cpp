@@ -1,7 +1,5 @@
 #include "PadFile.h"
 
-#include "PadFormat.h"
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -226,26 +224,61 @@ int OpenRegularFile(const std::string& path, int flags)
     return fd;
 }
 
+namespace {
+
+ssize_t readSome(int fd, char* buffer, std::size_t size)
+{
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, size);
+        if (got >= 0 || errno != EINTR)
+            return got;
+    }
+}
+
+} // namespace
+
 std::string ReadRegularFile(const std::string& path)
 {
     const int fd = OpenRegularFile(path, O_RDONLY);
-    std::string text;
-    std::array<char, 65536> buffer;
+    // Pad text is key pages: the buffer is sized once from the file, so that no outgrown copy stays in freed
+    // memory, and every buffer given up is wiped first.
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        fail("Cannot read the size of file", path);
+    }
+    std::string text(static_cast<std::size_t>(info.st_size), '\0');
+    std::size_t size = 0;
+    std::array<char, 4096> probe;
     for (;;) {
-        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+        const bool full = size == text.size();
+        const ssize_t got = full ? readSome(fd, probe.data(), probe.size())
+                                 : readSome(fd, text.data() + size, text.size() - size);
         if (got < 0) {
-            if (errno == EINTR)
-                continue;
             const int error = errno;
             ::close(fd);
+            explicit_bzero(text.data(), text.size());
+            explicit_bzero(probe.data(), probe.size());
             errno = error;
             fail("Cannot read file", path);
         }
         if (got == 0)
             break;
-        text.append(buffer.data(), static_cast<std::size_t>(got));
+        if (full) {
+            // The file grew while being read.
+            std::string grown(std::max(2 * text.size(), text.size() + probe.size()), '\0');
+            std::memcpy(grown.data(), text.data(), size);
+            std::memcpy(grown.data() + size, probe.data(), static_cast<std::size_t>(got));
+            explicit_bzero(text.data(), text.size());
+            explicit_bzero(probe.data(), probe.size());
+            text.swap(grown);
+        }
+        size += static_cast<std::size_t>(got);
     }
     ::close(fd);
+    text.resize(size);  // never shrinks the buffer: nothing is copied
     return text;
 }
 
@@ -279,21 +312,17 @@ void writeThenRename(const std::string& part, std::string_view text, const std::
 
 namespace {
 
-/// Throws unless the done file reads whole and has the form of a pad file: only then may it replace the pad.
+/// Throws unless the done file reads whole. Only a part file written whole and flushed becomes a done file, so
+/// its text is the save's, whatever the user made of the pad.
 void checkDoneFile(const std::string& path, const std::string& done)
 {
-    const std::string keep =
-        ". The interrupted save of \"" + path + "\" is not finished; both files are left as they are.";
-    std::string text;
     try {
-        text = ReadRegularFile(done);
+        std::string text = ReadRegularFile(done);
+        explicit_bzero(text.data(), text.size());  // key pages
     } catch (const EInOutError& e) {
-        throw EInOutError(e.what() + keep);
+        throw EInOutError(e.what() + (". The interrupted save of \"" + path
+                                      + "\" is not finished; both files are left as they are."));
     }
-    const bool padForm = IsPadFileText(text);
-    explicit_bzero(text.data(), text.size());  // key pages
-    if (!padForm)
-        throw EInOutError("Cannot use file \"" + done + "\": it does not hold pad pages" + keep);
 }
 
 /// Puts a complete new text left by an interrupted or failed save in the pad's place: the old file is wiped first.
@@ -361,6 +390,21 @@ void RecoverPadFile(const std::string& path)
         DiscardFile(PadDonePath(path));  // a link or the like in its place: never followed
     DiscardFile(PadPartPath(path));
     DiscardFile(PadRawPath(path));
+}
+
+bool PadFileHolds(const std::string& path, std::string_view text)
+{
+    struct stat info {};
+    const std::string done = PadDonePath(path);
+    const bool waiting = ::lstat(done.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    try {
+        std::string held = ReadRegularFile(waiting ? done : path);
+        const bool same = held == text;
+        explicit_bzero(held.data(), held.size());  // key pages
+        return same;
+    } catch (const EInOutError&) {
+        return false;
+    }
 }
 
 void DiscardFile(const std::string& path)

@@ -50,10 +50,14 @@ void SavePadFile(const std::string& path, std::string_view text);
 void ReplaceFile(const std::string& path, std::string_view text);
 
 /// Start-up: finishes a save that a crash interrupted after its new text was complete (wiping the old file first),
-/// and wipes and removes an incomplete new text and a leftover generator output. A done file that cannot be read
-/// whole or does not have the form of a pad file is not trusted: both files are left and EInOutError says so.
-/// Throws EInOutError.
+/// and wipes and removes an incomplete new text and a leftover generator output. The done file's text is the
+/// save's, whatever its form; one that cannot be read whole is not trusted: both files are left and EInOutError
+/// says so. Throws EInOutError.
 void RecoverPadFile(const std::string& path);
+
+/// Whether the next start reads exactly this text as the pad: the text of a done file that a save left beside it,
+/// else the pad file's. False when that file cannot be read.
+bool PadFileHolds(const std::string& path, std::string_view text);
 
 /// Wipes a regular file (WipeFile) and removes it; removes a link, a file with other names (not wiped) or other
 /// non-folder in its place; a missing file is no error. Throws EInOutError.

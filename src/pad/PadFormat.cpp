@@ -87,24 +87,6 @@ std::string header(long long page)
     return text;
 }
 
-bool isDigits(std::string_view text)
-{
-    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-bool isPadHeader(std::string_view line)
-{
-    constexpr std::string_view Prefix = "OTP ";
-    return line.starts_with(Prefix) && line.size() >= Prefix.size() + 3 && isDigits(line.substr(Prefix.size()));
-}
-
-/// A key line as FormatPadMemo cuts it: a short raw line gives a shorter or empty one.
-bool isKeyLine(std::string_view line)
-{
-    return line.size() <= kKeyLineLength
-        && std::all_of(line.begin(), line.end(), [](char c) { return c == ' ' || (c >= '0' && c <= '9'); });
-}
-
 } // namespace
 
 std::vector<std::string> SplitRawLines(std::string_view text)
@@ -153,21 +135,4 @@ std::optional<std::string> CheckPadOutput(std::string_view raw, const PadOutputS
                 + std::to_string(shape.digits) + " digits in groups of " + std::to_string(shape.groupDigits);
     }
     return std::nullopt;
-}
-
-bool IsPadFileText(std::string_view text)
-{
-    constexpr std::size_t PageLines = 1 + kKeyLines;
-    std::size_t index = 0;
-    while (!text.empty()) {
-        const std::size_t end = text.find("\r\n");
-        if (end == std::string_view::npos)
-            return false;
-        const std::string_view line = text.substr(0, end);
-        if (index % PageLines == 0 ? !isPadHeader(line) : !isKeyLine(line))
-            return false;
-        text.remove_prefix(end + 2);
-        ++index;
-    }
-    return index % PageLines == 0;
 }

@@ -31,9 +31,3 @@ struct PadOutputShape {
 /// of which the cleaning of FormatPadMemo turns into exactly shape.digits digits in groups of shape.groupDigits
 /// separated by single blanks. The reason names a line by its number, never its content.
 std::optional<std::string> CheckPadOutput(std::string_view raw, const PadOutputShape& shape);
-
-/// Whether a text has the form of a pad file as the program writes it: whole pages of a header "OTP " with a page
-/// number of at least three digits and five key lines of at most 23 digits and blanks (four five-digit groups
-/// separated by single blanks, or less when the generator's line was short), every line ended by CR LF. An empty
-/// text is an empty pad.
-bool IsPadFileText(std::string_view text);

@@ -13,11 +13,55 @@
 #include <string>
 #include <vector>
 
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include <malloc.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+
+// Every block the program frees while a test watches is searched for key text: a copy left there is a copy of
+// the key that no one can wipe any more.
+namespace {
+
+std::atomic<bool> g_watchFrees{false};
+const char* g_watchedText = nullptr;
+std::size_t g_watchedSize = 0;
+std::atomic<int> g_freedCopies{0};
+
+void noteFree(void* block) noexcept
+{
+    if (block == nullptr || !g_watchFrees.load())
+        return;
+    const std::size_t size = ::malloc_usable_size(block);
+    if (::memmem(block, size, g_watchedText, g_watchedSize) != nullptr)
+        ++g_freedCopies;
+}
+
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    if (void* block = std::malloc(size == 0 ? 1 : size))
+        return block;
+    throw std::bad_alloc();
+}
+void operator delete(void* block) noexcept
+{
+    noteFree(block);
+    std::free(block);
+}
+void operator delete(void* block, std::size_t) noexcept
+{
+    noteFree(block);
+    std::free(block);
+}
 
 namespace {
 
@@ -609,54 +653,84 @@ TEST(CrashSafeSave, FilesBesideThePadWithOtherLinksAreNeverWipedOrWrittenThrough
     }
 }
 
-TEST(CrashSafeSave, ALeftoverDoneFileReplacesThePadOnlyWhenItIsAWholePadText)
+TEST(CrashSafeSave, ALeftoverDoneFileReplacesThePadWhateverItsText)
 {
+    // A done file is only ever a part file written whole and flushed: its text is the save's, and the user may have
+    // made any text of a pad in the pad window.
     const std::string pad = page(101, "98765 43210 98765 43210") + page(102, "12345 67890 12345 67890");
     const std::string key = "12345 67890 12345 67890";
-    struct Case {
+    const struct {
         const char* name;
         std::string done;
-        bool trusted;
+    } cases[] = {
+        {"whole pages", page(102, key) + page(103, key)},
+        {"empty pad", ""},
+        {"four-digit page number", page(1000, key)},
+        {"short key lines from a short generator line", "OTP 102\r\n1\r\n\r\n\r\n\r\n\r\n"},
+        {"an empty line", "\r\n" + page(102, key)},
+        {"a letter in a key line", page(102, "12345 67890 12345 6789O")},
+        {"a short header", page(102, key).replace(0, 7, "OTP 7")},
+        {"header only", "OTP 102\r\n"},
+        {"33 bytes", "OTP 101\r\n12345 67890 12345 67890\r\n"},
+        {"no line break at the end", page(102, key).substr(0, page(102, key).size() - 2)},
+        {"LF line ends", "OTP 102\n" + key + "\n" + key + "\n" + key + "\n" + key + "\n" + key + "\n"},
+        {"a lone CR in a key line", page(102, "12345 67890\r12345 67890")},
+        {"a blank at the end of a key line", page(102, key + " ")},
+        {"0xFF bytes", std::string(60, '\xff') + page(102, key).substr(60)},
     };
-    const Case cases[] = {
-        {"whole pages", page(102, key) + page(103, key), true},
-        {"empty pad", "", true},
-        {"four-digit page number", page(1000, key), true},
-        {"33 planted bytes", "OTP 101\r\n12345 67890 12345 67890\r\n", false},
-        {"header only", "OTP 102\r\n", false},
-        {"two-digit page number", page(99, key).replace(0, 6, "OTP 99"), false},
-        {"no line break at the end", page(102, key).substr(0, page(102, key).size() - 2), false},
-        {"LF line ends", "OTP 102\n" + key + "\n" + key + "\n" + key + "\n" + key + "\n" + key + "\n", false},
-        {"short key lines from a short generator line", "OTP 102\r\n1\r\n\r\n\r\n\r\n\r\n", true},
-        {"a letter in a key line", page(102, "12345 67890 12345 6789O"), false},
-        {"a lone CR in a key line", page(102, "12345 67890\r12345 67890"), false},
-        {"a blank at the end of a key line", page(102, key + " "), false},
-        {"half wiped", std::string(60, '\xff') + page(102, key).substr(60), false},
-    };
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         TempFolder folder;
         const std::string path = folder.file("sotpfile.txt");
         writeBytes(path, pad);
         writeBytes(PadDonePath(path), c.done);
         try {
             RecoverPadFile(path);
-            EXPECT_TRUE(c.trusted) << c.name << ": no error";
         } catch (const EInOutError& e) {
-            EXPECT_FALSE(c.trusted) << c.name << ": " << e.what();
-            EXPECT_NE(std::string::npos, std::string(e.what()).find(PadDonePath(path))) << c.name << ": " << e.what();
+            ADD_FAILURE() << c.name << ": " << e.what();
         }
-        if (c.trusted) {
-            EXPECT_EQ(c.done, readBytes(path)) << c.name;
-            EXPECT_FALSE(fs::exists(PadDonePath(path))) << c.name;
-        } else {
-            EXPECT_EQ(pad, readBytes(path)) << c.name;
-            EXPECT_EQ(c.done, readBytes(PadDonePath(path))) << c.name;
-            // Not trusted, but not forgotten: the pad stays unread, so nothing saves over either file.
-            EXPECT_THROW(ReadPadFile(path), EInOutError) << c.name;
-            EXPECT_THROW(SavePadFile(path, page(103, key)), EInOutError) << c.name;
-            EXPECT_EQ(pad, readBytes(path)) << c.name;
-            EXPECT_EQ(c.done, readBytes(PadDonePath(path))) << c.name;
+        EXPECT_EQ(c.done, readBytes(path)) << c.name;
+        EXPECT_FALSE(fs::exists(PadDonePath(path))) << c.name;
+        EXPECT_EQ(c.done, ReadPadFile(path)) << c.name;
+
+        // The same before a save: the waiting text takes the pad's place, and the new one follows.
+        writeBytes(PadDonePath(path), c.done);
+        SavePadFile(path, page(103, key));
+        EXPECT_EQ(page(103, key), readBytes(path)) << c.name;
+        EXPECT_FALSE(fs::exists(PadDonePath(path))) << c.name;
+    }
+}
+
+TEST(CrashSafeSave, ALeftoverDoneFileThatIsNoRegularFileNeverReplacesThePad)
+{
+    const std::string pad = page(101, "98765 43210 98765 43210");
+    const struct {
+        const char* name;
+        Intruder intruder;
+        const char* reason;  // nullptr: removed without a word, as it was never a save's
+    } cases[] = {
+        {"symbolic link", Intruder::Link, nullptr},
+        {"FIFO", Intruder::Fifo, nullptr},
+        {"folder", Intruder::Folder, "it is a folder"},
+        {"hard link", Intruder::HardLink, "it has other links"},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        const std::string path = folder.file("sotpfile.txt");
+        const std::string target = folder.file("target.txt");
+        writeBytes(path, pad);
+        writeBytes(target, page(102, "12345 67890 12345 67890"));
+        plant(c.intruder, PadDonePath(path), target);
+        try {
+            RecoverPadFile(path);
+            EXPECT_EQ(nullptr, c.reason) << c.name << ": no error";
+        } catch (const EInOutError& e) {
+            ASSERT_NE(nullptr, c.reason) << c.name << ": " << e.what();
+            EXPECT_NE(std::string::npos, std::string(e.what()).find(PadDonePath(path) + "\": " + c.reason))
+                << c.name << ": " << e.what();
         }
+        EXPECT_EQ(pad, readBytes(path)) << c.name;
+        EXPECT_EQ(page(102, "12345 67890 12345 67890"), readBytes(target)) << c.name;
+        EXPECT_EQ(c.reason != nullptr, fs::exists(fs::symlink_status(PadDonePath(path)))) << c.name;
     }
 }
 
@@ -690,5 +764,81 @@ TEST(CrashSafeSave, AnUnreadableLeftoverDoneFileLeavesBothFiles)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(0, WEXITSTATUS(status)) << "1: no error raised, 2: the error does not name the file, 3: still root";
     EXPECT_EQ(pad, readBytes(path));
+    // Read back only once its owner may read it again: as that owner, not only as root.
+    ASSERT_EQ(0, ::chmod(PadDonePath(path).c_str(), 0600));
     EXPECT_EQ(done, readBytes(PadDonePath(path)));
+}
+
+TEST(CrashSafeSave, APadFileHoldsTheTextTheNextStartReads)
+{
+    const std::string text = page(101, "98765 43210 98765 43210");
+    const std::string other = page(102, "12345 67890 12345 67890");
+    const struct {
+        const char* name;
+        std::optional<std::string> pad;   // nullopt: missing
+        std::optional<std::string> done;  // nullopt: none; "/": a folder
+        bool holds;
+    } cases[] = {
+        {"the same text", text, std::nullopt, true},
+        {"another text", other, std::nullopt, false},
+        {"a prefix of it", text.substr(0, 9), std::nullopt, false},
+        {"an empty pad", std::string(), std::nullopt, false},
+        {"a missing file", std::nullopt, std::nullopt, false},
+        {"a waiting done file with the text", std::string(text.size(), '\xff'), text, true},
+        {"a waiting done file with another text", text, other, false},
+        {"a folder in the done file's place", text, std::string("/"), true},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        const std::string path = folder.file("sotpfile.txt");
+        if (c.pad)
+            writeBytes(path, *c.pad);
+        if (c.done == std::string("/"))
+            ASSERT_TRUE(fs::create_directory(PadDonePath(path))) << c.name;
+        else if (c.done)
+            writeBytes(PadDonePath(path), *c.done);
+        EXPECT_EQ(c.holds, PadFileHolds(path, text)) << c.name;
+    }
+    TempFolder folder;
+    EXPECT_TRUE(PadFileHolds(folder.file("empty.txt"), "") == false);
+    writeBytes(folder.file("empty.txt"), "");
+    EXPECT_TRUE(PadFileHolds(folder.file("empty.txt"), ""));
+}
+
+TEST(PadFileIo, ReadingAPadLeavesNoCopyOfItsKeyInFreedMemory)
+{
+    const std::string key = "31415 92653 58979 32384";
+    std::string pad;
+    for (int number = 101; number < 2101; ++number)
+        pad += page(number, key);  // 268 kB: more than any read's chunk
+    TempFolder folder;
+    const std::string path = folder.file("sotpfile.txt");
+    writeBytes(path, pad);
+    g_watchedText = key.data();
+    g_watchedSize = key.size();
+    g_freedCopies = 0;
+    g_watchFrees = true;
+    std::string text = ReadPadFile(path);
+    const bool holds = PadFileHolds(path, pad);
+    g_watchFrees = false;  // the stream's own buffer held what it wrote
+    writeBytes(PadDonePath(path), pad);
+    g_watchFrees = true;
+    RecoverPadFile(path);  // reads the waiting text whole before it takes the pad's place
+    g_watchFrees = false;
+    EXPECT_EQ(0, g_freedCopies.load());
+    EXPECT_TRUE(holds);
+    EXPECT_EQ(pad, text);
+    EXPECT_EQ(pad, readBytes(path));
+    explicit_bzero(text.data(), text.size());
+}
+
+TEST(PadFileIo, AFileThatGrowsWhileItIsReadIsReadWhole)
+{
+    // A file of the process file system tells a size of 0 and then gives its text.
+    const std::string expected = readBytes("/proc/self/cmdline");
+    ASSERT_FALSE(expected.empty());
+    struct stat info {};
+    ASSERT_EQ(0, ::stat("/proc/self/cmdline", &info));
+    ASSERT_EQ(0, info.st_size);
+    EXPECT_EQ(expected, ReadRegularFile("/proc/self/cmdline"));
 }

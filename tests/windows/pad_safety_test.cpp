@@ -604,14 +604,14 @@ private slots:
         QCOMPARE(OTPForm2->BeginNo1->text(), QStringLiteral("101"));
     }
 
-    void aLeftoverThatIsNoPadTextIsReportedAndBothFilesKept_data()
+    void aLeftoverOfAnyTextTakesThePadsPlace_data()
     {
         QTest::addColumn<QByteArray>("done");
-        QTest::newRow("33 planted bytes") << QByteArray("OTP 101\r\n12345 67890 12345 67890\r\n");
-        QTest::newRow("wiped bytes") << QByteArray(134, '\xff');
+        QTest::newRow("33 bytes") << QByteArray("OTP 101\r\n12345 67890 12345 67890\r\n");
+        QTest::newRow("0xFF bytes") << QByteArray(134, '\xff');
         QTest::newRow("a page without its line ends") << QByteArray::fromStdString(MakePad(102, 1)).replace("\r\n", "");
     }
-    void aLeftoverThatIsNoPadTextIsReportedAndBothFilesKept()
+    void aLeftoverOfAnyTextTakesThePadsPlace()
     {
         QFETCH(QByteArray, done);
         const std::string pad = MakePad(101, 300);
@@ -620,20 +620,17 @@ private slots:
         MsgBoxAnswerer answers;
         ErrorRecorder errors;
         QVERIFY(program.start());
-        // The recovery says why, then each read of the send pad says that its save is not finished.
-        QCOMPARE(errors.messages.size(), size_t(4));
-        QVERIFY2(errors.messages[0].find("sotpfile.txt.done") != std::string::npos
-                     && errors.messages[0].find("both files are left as they are") != std::string::npos,
-                 errors.messages[0].c_str());
-        QVERIFY(OTPForm2->SendOTPRE1->Text().empty());
+        // Only a new text written whole becomes a done file: it is the pad, whatever the user made of the pad.
+        QVERIFY(errors.messages.empty());
+        QCOMPARE(OTPForm2->SendOTPRE1->Text(), done.toStdString());
+        QCOMPARE(Form1->DisplaySendOTPRE1->Text(), done.toStdString());
         QCOMPARE(OTPForm2->ReceiveOTPRE1->Text(), pad);
-        Form1->Memo1->SetText("MEET AT NOON.");
-        Form1->EncryptEB1->click();
-        QCOMPARE(answers.Texts(), std::vector<std::string>{"C>OTP - not enough numbers in pad.  Create new pad."});
+        const std::string saved = Form1->DisplaySendOTPRE1->TextFromLine(0);  // every line ended by CR LF
         QVERIFY(Form1->close());
         program.stop();
-        QCOMPARE(program.readFile(kSend), pad);
-        QCOMPARE(program.readFile(std::string(kSend) + ".done"), done.toStdString());
+        QVERIFY(errors.messages.empty());
+        QCOMPARE(program.readFile(kSend), saved);
+        QVERIFY(!program.exists(std::string(kSend) + ".done"));
     }
 };
 
