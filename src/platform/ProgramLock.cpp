@@ -91,7 +91,8 @@ ProgramLockResult lockFileIn(int folderFd, const char* fileName, int& lockFd, st
 /// Opens the folder (links followed); missing is set when nothing usable as a folder stands there.
 int openFolder(const std::string& folder, std::string& reason, bool& missing)
 {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A path descriptor: enough to lock a file in the folder and to know the folder, without read permission.
+    const int fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         missing = errno == ENOENT || errno == ENOTDIR;
         reason = std::strerror(errno);
