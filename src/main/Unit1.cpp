@@ -12,6 +12,7 @@
 #include "OTPTextChecks.h"
 #include "OTPunit3.h"
 #include "PadFile.h"
+#include "PadFolder.h"
 #include "PadMemo.h"
 #include "PadSettings.h"
 #include "PadText.h"
@@ -313,16 +314,9 @@ bool TForm1::FormCreate()
         return false;
     }
     // Two programs on one folder, or on one pad folder, would each use the same pages.
-    std::string error;
-    switch (LockProgramFolder(ProgramFolder(), error)) {
-    case ProgramLockResult::Locked:
-        break;
-    case ProgramLockResult::Busy:
-        message("OTP Encryption is already running from this folder.");
-        m_refused = true;
-        return false;
-    case ProgramLockResult::Failed:
-        message("OTP Encryption cannot lock its folder: " + error);
+    std::string refusal;
+    if (LockProgramFolder(ProgramFolder(), refusal) != ProgramLockResult::Locked) {
+        message(refusal);
         m_refused = true;
         return false;
     }
@@ -333,15 +327,19 @@ bool TForm1::FormCreate()
 
 void TForm1::recoverPadFiles()
 {
-    for (const char* fileName : {ReceivePadFileName, SendPadFileName})
-        RunHandler([fileName] { RecoverPadFile(ProgramFolder() + fileName); });
+    // Only in the pad folder the program holds locked: one made since the lock was tried is left as it is.
+    std::string reason;
+    if (PadFolderStateNow(ProgramFolder(), reason) == PadFolderState::Held) {
+        for (const char* fileName : {ReceivePadFileName, SendPadFileName})
+            RunHandler([fileName] { RecoverPadFile(ProgramFolder() + fileName); });
+    }
     DiscardPadSettingsLeftover(PadSettingsPath(ProgramFilePath()));
 }
 
 void TForm1::fillPadViews()
 {
-    DisplaySendOTPRE1->FillFromFile(ProgramFolder() + SendPadFileName);
-    DisplayReceiveOTPRE1->FillFromFile(ProgramFolder() + ReceivePadFileName);
+    FillPadMemo(*DisplaySendOTPRE1, ProgramFolder(), SendPadFileName);
+    FillPadMemo(*DisplayReceiveOTPRE1, ProgramFolder(), ReceivePadFileName);
 }
 
 void TForm1::FormActivate()
@@ -360,8 +358,11 @@ void TForm1::savePadFile(const TPadMemo& view, const char* fileName)
 
 void TForm1::savePadText(const TPadMemo& pad, std::size_t firstLine, const char* fileName)
 {
-    if (pad.HoldsFileText())
-        SavePadFile(ProgramFolder() + fileName, pad.TextFromLine(firstLine));
+    if (!pad.HoldsFileText())
+        return;
+    // Only into the folder the pads were loaded from: never over pads of a folder that has taken its path since.
+    CheckPadFolderWrite(ProgramFolder(), fileName);
+    SavePadFile(ProgramFolder() + fileName, pad.TextFromLine(firstLine));
 }
 
 std::exception_ptr TForm1::saveUsedPages(const TPadMemo& pad, std::size_t usedLines, const char* fileName,

@@ -7,6 +7,7 @@
 #include "IntegerReader.h"
 #include "MsgBxDlgUnit1.h"
 #include "PadFile.h"
+#include "PadFolder.h"
 #include "PadFormat.h"
 #include "PadMemo.h"
 #include "PadSettings.h"
@@ -326,8 +327,8 @@ void TOTPForm2::FormCreate()
         if (text.empty() || (TryStrToInt(text, value) && value < 1))
             field->setText(QStringLiteral("10"));
     }
-    SendOTPRE1->FillFromFile(ProgramFolder() + SendPadFileName);
-    ReceiveOTPRE1->FillFromFile(ProgramFolder() + ReceivePadFileName);
+    FillPadMemo(*SendOTPRE1, ProgramFolder(), SendPadFileName);
+    FillPadMemo(*ReceiveOTPRE1, ProgramFolder(), ReceivePadFileName);
     readSettings();
 }
 
@@ -530,6 +531,8 @@ std::optional<TOTPForm2::Failure> TOTPForm2::makePad(const char* fileName, TPadM
                                                     std::int32_t N, std::int32_t F)
 {
     const std::string path = ProgramFolder() + fileName;
+    // Before the generator writes anything: the pads go only into the folder the program holds locked.
+    CheckPadFolderWrite(ProgramFolder(), fileName);
     // The generator writes beside the pad, never over it: the pad is replaced only by whole formatted pages.
     // Whatever stands at that name (a leftover, a link) is taken away first, so the output is the generator's own.
     const std::string rawPath = PadRawPath(path);
@@ -576,6 +579,7 @@ std::optional<TOTPForm2::Failure> TOTPForm2::makePad(const char* fileName, TPadM
     const std::string pages = JoinLines(::FormatPadMemo(SplitRawLines(raw), F));
     std::exception_ptr unfinished;
     try {
+        CheckPadFolderWrite(ProgramFolder(), fileName);
         SavePadFile(path, pages);
     } catch (const EPadSaveUnfinished&) {
         unfinished = std::current_exception();

@@ -1,6 +1,7 @@
 // The pads through the real windows when things go wrong: a failed save, a crash at any step of a save, a second
-// program on the same folder or the same pads, things that are not regular files (or have other links) in the pad
-// files' places, and leftovers that cannot be trusted.
+// program on the same folder or the same pads, a pad folder that another folder replaced while the program ran or
+// that appeared after its start, things that are not regular files (or have other links) in the pad files' places,
+// and leftovers that cannot be trusted.
 #include "ErrorRecorder.h"
 #include "GradientButton.h"
 #include "Memo.h"
@@ -8,20 +9,27 @@
 #include "PadFile.h"
 #include "PadMemo.h"
 #include "PadText.h"
+#include "ProcessRunner.h"
+#include "ProgramBlock.h"
 #include "ProgramFixture.h"
 #include "ProgramLock.h"
 #include "Unit1.h"
 #include "otpunit2.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
 #include <functional>
 #include <set>
 
@@ -128,7 +136,9 @@ private:
     bool m_crashed = false;
 };
 
-enum class Action { Close, Encrypt, Decrypt };
+enum class Action { Close, Encrypt, Decrypt, Create };
+
+void createPads();
 
 /// Runs the action through the window as a user would; the cipher text for decryption is in the bottom window.
 void run(Action action)
@@ -143,6 +153,9 @@ void run(Action action)
     case Action::Decrypt:
         Form1->DecryptEB1->click();
         break;
+    case Action::Create:
+        createPads();
+        break;
     }
 }
 
@@ -156,19 +169,21 @@ public:
             return;
         m_pid = ::fork();
         if (m_pid == 0) {
-            std::string error;
-            const char held = LockProgramFolder(programFolder, error) == ProgramLockResult::Locked ? '1' : '0';
-            (void)!::write(ready[1], &held, 1);
+            std::string message;
+            const char result = static_cast<char>('0' + static_cast<int>(LockProgramFolder(programFolder, message)));
+            (void)!::write(ready[1], &result, 1);
             for (;;)
                 ::pause();
         }
         ::close(ready[1]);
-        char held = 0;
-        m_holding = ::read(ready[0], &held, 1) == 1 && held == '1';
+        char result = 0;
+        if (::read(ready[0], &result, 1) == 1)
+            m_result = static_cast<ProgramLockResult>(result - '0');
         ::close(ready[0]);
     }
     ~OtherProgram() { kill(); }
-    bool holding() const { return m_holding; }
+    bool holding() const { return m_result == ProgramLockResult::Locked; }
+    ProgramLockResult result() const { return m_result; }
     void kill()
     {
         if (m_pid <= 0)
@@ -180,8 +195,72 @@ public:
 
 private:
     pid_t m_pid = -1;
-    bool m_holding = false;
+    ProgramLockResult m_result = ProgramLockResult::Failed;
 };
+
+/// The refusal of a program whose pad folder a program of another program folder holds.
+std::string padFolderInUse(const ProgramFixture& program)
+{
+    const std::string path = program.path("OTP");
+    const std::string real = fs::canonical(path).string();
+    return "OTP Encryption is already running from another folder with the same pad folder \"" + path + "\""
+        + (real == path ? std::string() : " (that is \"" + real + "\")") + ".";
+}
+
+/// The pad generator as a stand-in: counts its runs and writes three pages of raw output.
+class CountingGenerator : public ProcessRunner {
+public:
+    CountingGenerator() { SetProcessRunner(this); }
+    ~CountingGenerator() override { SetProcessRunner(nullptr); }
+    ProcessResult Run(const std::string&, const std::vector<std::string>& arguments, std::string_view) override
+    {
+        ++runs;
+        std::ofstream raw(arguments.back(), std::ios::binary | std::ios::trunc);
+        for (int line = 1; line <= 3; ++line) {
+            raw << line << ")";
+            for (int group = 0; group < 20; ++group)
+                raw << ' ' << std::string(5, static_cast<char>('0' + (line + group + runs) % 10));
+            raw << "\r\n";
+        }
+        return {ProcessResult::Outcome::Exited, 0};
+    }
+    int runs = 0;
+};
+
+/// Opens the pad window, enters three passwords and locks it, which starts pad creation (a MsgBoxAnswerer says
+/// yes); a window left open is closed.
+void createPads()
+{
+    bool ran = false;
+    QTimer::singleShot(0, OTPForm2, [&] {
+        if (QTest::qWaitForWindowExposed(OTPForm2)) {
+            OTPForm2->CheckBox1->click();
+            for (QLineEdit* field : {OTPForm2->SenderPW1, OTPForm2->ReceiverPW1, OTPForm2->SharedPW1}) {
+                QTest::mouseClick(field, Qt::LeftButton);
+                QTest::keyClicks(field, QStringLiteral("password-") + field->objectName());
+            }
+            OTPForm2->CheckBox1->click();
+        }
+        ran = true;
+        if (OTPForm2->isVisible())
+            OTPForm2->close();
+    });
+    Form1->CreateNewOTP1->click();
+    QVERIFY(ran);
+}
+
+/// Every entry of a folder with its content: what a program must not have touched.
+std::map<std::string, std::string> folderContent(const std::string& folder)
+{
+    std::map<std::string, std::string> content;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        content[entry.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return content;
+}
+
+enum class Swap { Moved, Linked, Removed };
 
 } // namespace
 
@@ -497,7 +576,7 @@ private slots:
             MsgBoxAnswerer answers;
             ErrorRecorder errors;
             QVERIFY(!second.start());
-            QCOMPARE(answers.Texts(), std::vector<std::string>{"OTP Encryption is already running from this folder."});
+            QCOMPARE(answers.Texts(), std::vector<std::string>{padFolderInUse(second)});
             QVERIFY(errors.messages.empty());
             QVERIFY(OTPForm2 == nullptr);
             second.stop();
@@ -510,8 +589,225 @@ private slots:
         QVERIFY(linked.holding());
         MsgBoxAnswerer answers;
         QVERIFY(!first.start());
-        QCOMPARE(answers.Texts(), std::vector<std::string>{"OTP Encryption is already running from this folder."});
+        QCOMPARE(answers.Texts(), std::vector<std::string>{padFolderInUse(first)});
         first.stop();
+    }
+
+    void aPadFolderReplacedWhileRunningIsNeverWritten_data()
+    {
+        QTest::addColumn<int>("actionRow");
+        QTest::addColumn<int>("swapRow");
+        const std::pair<const char*, Action> actions[] = {
+            {"encryption", Action::Encrypt}, {"decryption", Action::Decrypt}, {"close", Action::Close},
+            {"pad creation", Action::Create}};
+        const std::pair<const char*, Swap> swaps[] = {{"moved away, a new folder made", Swap::Moved},
+                                                      {"moved away, a link to another folder", Swap::Linked},
+                                                      {"deleted, a new folder with pads made", Swap::Removed}};
+        for (const auto& [actionName, action] : actions) {
+            for (const auto& [swapName, swap] : swaps)
+                QTest::addRow("%s, %s", actionName, swapName) << int(action) << int(swap);
+        }
+    }
+    void aPadFolderReplacedWhileRunningIsNeverWritten()
+    {
+        QFETCH(int, actionRow);
+        QFETCH(int, swapRow);
+        const auto action = static_cast<Action>(actionRow);
+        const auto swap = static_cast<Swap>(swapRow);
+        const std::string pad = MakePad(101, 3);
+        ProgramFixture program({.sendPad = pad, .receivePad = pad});
+        QVERIFY(program.start());
+        MsgBoxAnswerer answers;
+        CountingGenerator generator;
+        if (action == Action::Encrypt || action == Action::Decrypt)
+            prepareMessage(action == Action::Encrypt);
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        const WindowState before(program);
+
+        // Another folder takes the pad folder's path, with pads of its own and a generator.
+        const std::string padFolder = program.path("OTP");
+        const std::string loaded = program.path("OTP.old");
+        const std::string other = swap == Swap::Linked ? program.path("other") : padFolder;
+        if (swap == Swap::Removed)
+            fs::remove_all(padFolder);
+        else
+            fs::rename(padFolder, loaded);
+        fs::create_directory(other);
+        const std::string otherPad = MakePad(201, 3, 9);
+        for (const char* name : {"sotpfile.txt", "rotpfile.txt", "otp.exe"})
+            std::ofstream(other + "/" + name, std::ios::binary) << otherPad;
+        if (swap == Swap::Linked)
+            fs::create_directory_symlink(other, padFolder);
+        const std::map<std::string, std::string> otherBefore = folderContent(other);
+        const std::map<std::string, std::string> loadedBefore =
+            swap == Swap::Removed ? std::map<std::string, std::string>() : folderContent(loaded);
+
+        ErrorRecorder errors;
+        run(action);
+        QCOMPARE(errors.messages.size(), size_t(1));
+        QVERIFY2(errors.messages[0].find("the pad folder \"" + padFolder + "\"") != std::string::npos
+                     && errors.messages[0].find("is not the folder OTP Encryption loaded its pads from")
+                         != std::string::npos,
+                 errors.messages[0].c_str());
+        QCOMPARE(generator.runs, 0);
+        // Nothing shown, nothing taken from the pads the program holds, nothing written anywhere.
+        const WindowState after(program);
+        QCOMPARE(after.liveSend, before.liveSend);
+        QCOMPARE(after.liveReceive, before.liveReceive);
+        QVERIFY(OTPForm2->SendOTPRE1->HoldsFileText() && OTPForm2->ReceiveOTPRE1->HoldsFileText());
+        QCOMPARE(after.viewSend, before.viewSend);
+        QCOMPARE(after.viewReceive, before.viewReceive);
+        QCOMPARE(after.clipboard, before.clipboard);
+        if (action != Action::Close) {
+            QCOMPARE(after.memo1, before.memo1);
+            QCOMPARE(after.memo2, before.memo2);
+        } else {
+            QVERIFY(Form1->isVisible());
+        }
+        QVERIFY(folderContent(other) == otherBefore);
+        if (swap == Swap::Removed)
+            return;
+        QVERIFY(folderContent(loaded) == loadedBefore);
+
+        // Its own folder back in its place, the same action uses the same pages, once.
+        const std::string otherNow = swap == Swap::Linked ? other : program.path("OTP.other");
+        if (swap == Swap::Linked)
+            fs::remove(padFolder);
+        else
+            fs::rename(padFolder, otherNow);
+        fs::rename(loaded, padFolder);
+        run(action);
+        QCOMPARE(errors.messages.size(), size_t(1));
+        switch (action) {
+        case Action::Encrypt:
+            QVERIFY(Form1->Memo2->Text().ends_with("10100\r\n"));
+            QCOMPARE(program.readFile(kSend), pages(pad, 1, 2));
+            break;
+        case Action::Decrypt:
+            QCOMPARE(Form1->Memo1->Text(), std::string("MEET AT NOON."));
+            QCOMPARE(program.readFile(kReceive), pages(pad, 1, 2));
+            break;
+        case Action::Close:
+            QVERIFY(!Form1->isVisible());
+            QCOMPARE(program.readFile(kSend), before.viewSend);
+            QCOMPARE(program.readFile(kReceive), before.viewReceive);
+            break;
+        case Action::Create:
+            QCOMPARE(generator.runs, 2);
+            QCOMPARE(program.readFile(kSend), OTPForm2->SendOTPRE1->Text());
+            QCOMPARE(program.readFile(kReceive), OTPForm2->ReceiveOTPRE1->Text());
+            QVERIFY(program.readFile(kSend) != pad);
+            break;
+        }
+        QVERIFY(folderContent(otherNow) == otherBefore);
+    }
+
+    void aPadFolderMadeAfterStartUpServesOneProgram_data()
+    {
+        QTest::addColumn<bool>("thisProgramFirst");
+        QTest::addColumn<bool>("thisFolderLinks");
+        QTest::newRow("this program creates pads first") << true << false;
+        QTest::newRow("this program, through a link, creates pads first") << true << true;
+        QTest::newRow("another program starts on it first") << false << false;
+        QTest::newRow("another program starts on it first, this one through a link") << false << true;
+    }
+    void aPadFolderMadeAfterStartUpServesOneProgram()
+    {
+        QFETCH(bool, thisProgramFirst);
+        QFETCH(bool, thisFolderLinks);
+        ProgramFixture program({.sendPad = std::nullopt, .receivePad = std::nullopt});
+        ProgramFixture other({.sendPad = std::nullopt, .receivePad = std::nullopt});
+        QVERIFY(fs::remove_all(program.path("OTP")) > 0 && fs::remove_all(other.path("OTP")) > 0);
+        const std::string shared = (thisFolderLinks ? other : program).path("OTP");
+        fs::create_directory_symlink(shared, (thisFolderLinks ? program : other).path("OTP"));
+        {
+            ErrorRecorder readErrors;
+            QVERIFY(program.start());
+        }
+        // Now the folder appears, with pads.
+        const std::string pad = MakePad(101, 3);
+        fs::create_directory(shared);
+        for (const char* name : {"sotpfile.txt", "rotpfile.txt"})
+            std::ofstream(shared + "/" + name, std::ios::binary) << pad;
+        MsgBoxAnswerer answers;
+        ErrorRecorder errors;
+        CountingGenerator generator;
+        if (!thisProgramFirst) {
+            OtherProgram running(other.folder());
+            QVERIFY(running.holding());
+            const std::map<std::string, std::string> content = folderContent(shared);
+            createPads();
+            QCOMPARE(errors.messages.size(), size_t(1));
+            QVERIFY2(errors.messages[0].find(padFolderInUse(program)) != std::string::npos,
+                     errors.messages[0].c_str());
+            QCOMPARE(generator.runs, 0);
+            QVERIFY(Form1->close());
+            QVERIFY(folderContent(shared) == content);
+            return;
+        }
+        createPads();
+        QVERIFY2(errors.messages.empty(), errors.messages.empty() ? "" : errors.messages[0].c_str());
+        QCOMPARE(generator.runs, 2);
+        const std::string made = program.readFile(kSend);
+        QVERIFY(made != pad);
+        QCOMPARE(OTPForm2->SendOTPRE1->Text(), made);
+        // The creation took the folder's lock: a program of the other folder is refused now.
+        {
+            OtherProgram late(other.folder());
+            QCOMPARE(late.result(), ProgramLockResult::PadFolderBusy);
+        }
+        Form1->Memo1->SetText("MEET AT NOON.");
+        Form1->EncryptEB1->click();
+        QVERIFY(errors.messages.empty());
+        QCOMPARE(program.readFile(kSend), pages(made, 1, 2));
+        QVERIFY(Form1->close());
+    }
+
+    void padsReadAfterAStartWithoutTheirFolderTakeItsLockFirst_data()
+    {
+        QTest::addColumn<bool>("otherHoldsIt");
+        QTest::newRow("free") << false;
+        QTest::newRow("another program holds it") << true;
+    }
+    void padsReadAfterAStartWithoutTheirFolderTakeItsLockFirst()
+    {
+        QFETCH(bool, otherHoldsIt);
+        ProgramFixture program({.sendPad = std::nullopt, .receivePad = std::nullopt});
+        ProgramFixture other({.sendPad = std::nullopt, .receivePad = std::nullopt});
+        QVERIFY(fs::remove_all(program.path("OTP")) > 0 && fs::remove_all(other.path("OTP")) > 0);
+        fs::create_directory_symlink(program.path("OTP"), other.path("OTP"));
+        program.activate();
+        {
+            ErrorRecorder readErrors;
+            QVERIFY(CreateForms());
+        }
+        // Between the windows' creation and the first activation, which reads the pads again.
+        const std::string pad = MakePad(101, 3);
+        fs::create_directory(program.path("OTP"));
+        for (const char* name : {kSend, kReceive})
+            program.writeFile(name, pad);
+        std::optional<OtherProgram> running;
+        if (otherHoldsIt) {
+            running.emplace(other.folder());
+            QVERIFY(running->holding());
+        }
+        ErrorRecorder errors;
+        ShowMainForm();
+        QCOMPARE(errors.messages.size(), size_t(2));
+        if (otherHoldsIt) {
+            for (const std::string& message : errors.messages)
+                QVERIFY2(message.starts_with("Cannot read file \"" + program.path("OTP/"))
+                             && message.find(padFolderInUse(program)) != std::string::npos,
+                         message.c_str());
+        } else {
+            OtherProgram late(other.folder());
+            QCOMPARE(late.result(), ProgramLockResult::PadFolderBusy);
+        }
+        QVERIFY(!Form1->DisplaySendOTPRE1->HoldsFileText() && !Form1->DisplayReceiveOTPRE1->HoldsFileText());
+        QVERIFY(Form1->close());
+        program.stop();
+        QCOMPARE(program.readFile(kSend), pad);
+        QCOMPARE(program.readFile(kReceive), pad);
     }
 
     void aMissingPadFolderGivesTheReadErrorsOnly()
