@@ -207,7 +207,7 @@ std::string padFolderInUse(const ProgramFixture& program)
         + (real == path ? std::string() : " (that is \"" + real + "\")") + ".";
 }
 
-/// The pad generator as a stand-in: counts its runs and writes three pages of raw output.
+/// The pad generator as a stand-in: counts its runs and writes the asked pages of raw output.
 class CountingGenerator : public ProcessRunner {
 public:
     CountingGenerator() { SetProcessRunner(this); }
@@ -216,7 +216,8 @@ public:
     {
         ++runs;
         std::ofstream raw(arguments.back(), std::ios::binary | std::ios::trunc);
-        for (int line = 1; line <= 3; ++line) {
+        const int lines = std::stoi(arguments.at(2).substr(2));  // "-n<count>"
+        for (int line = 1; line <= lines; ++line) {
             raw << line << ")";
             for (int group = 0; group < 20; ++group)
                 raw << ' ' << std::string(5, static_cast<char>('0' + (line + group + runs) % 10));
@@ -759,7 +760,7 @@ private slots:
         Form1->Memo1->SetText("MEET AT NOON.");
         Form1->EncryptEB1->click();
         QVERIFY(errors.messages.empty());
-        QCOMPARE(program.readFile(kSend), pages(made, 1, 2));
+        QCOMPARE(program.readFile(kSend), pages(made, 1, static_cast<int>(SplitLines(made).size() / 6) - 1));
         QVERIFY(Form1->close());
     }
 
