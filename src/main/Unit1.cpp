@@ -394,7 +394,8 @@ bool TForm1::padFilesHoldTheirViews() const
         if (!view->HoldsFileText())
             continue;
         std::string text = view->TextFromLine(0);
-        const bool held = PadFileHolds(ProgramFolder() + fileName, text);
+        // The folder the pads came from, also when another has taken its path: its files are what would be lost.
+        const bool held = PadFileHolds(LoadedPadFilePath(ProgramFolder(), fileName), text);
         explicit_bzero(text.data(), text.size());  // key pages
         if (!held)
             return false;

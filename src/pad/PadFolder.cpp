@@ -5,6 +5,8 @@
 #include "PadMemo.h"
 #include "ProgramLock.h"
 
+#include <string_view>
+
 #include <sys/stat.h>
 
 namespace {
@@ -76,4 +78,13 @@ bool FillPadMemo(TPadMemo& memo, const std::string& programFolder, const char* f
         return false;
     }
     return memo.FillFromFile(programFolder + fileName);
+}
+
+std::string LoadedPadFilePath(const std::string& programFolder, const char* fileName)
+{
+    const std::string held = HeldPadFolderPath();
+    if (held.empty())
+        return programFolder + fileName;
+    const std::string_view name(fileName);
+    return held + std::string(name.substr(name.rfind('/') + 1));
 }

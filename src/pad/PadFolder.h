@@ -22,3 +22,7 @@ void CheckPadFolderRead(const std::string& programFolder, const char* fileName);
 /// Fills the memo from its pad file (TPadMemo::FillFromFile) once CheckPadFolderRead passes; its failure is
 /// reported as a failed read. Returns whether the read succeeded.
 bool FillPadMemo(TPadMemo& memo, const std::string& programFolder, const char* fileName);
+
+/// Where the pad file (fileName relative to the program folder) of the pads the program loaded is now: in the pad
+/// folder it holds locked, even when that folder has left its path since; the path itself while it holds none.
+std::string LoadedPadFilePath(const std::string& programFolder, const char* fileName);

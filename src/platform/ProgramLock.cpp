@@ -203,6 +203,13 @@ PadFolderState PadFolderStateNow(const std::string& programFolder, std::string& 
     return PadFolderState::Moved;
 }
 
+std::string HeldPadFolderPath()
+{
+    if (g_padFolder.folderFd < 0)
+        return {};
+    return "/proc/self/fd/" + std::to_string(g_padFolder.folderFd) + "/";
+}
+
 std::string PadFolderDisplayName(const std::string& programFolder)
 {
     const std::string path = padFolderPath(programFolder);

@@ -41,6 +41,10 @@ ProgramLockResult LockPadFolder(const std::string& programFolder, std::string& m
 enum class PadFolderState { Held, NotLocked, Missing, Moved, Removed };
 PadFolderState PadFolderStateNow(const std::string& programFolder, std::string& reason);
 
+/// A path that reaches the held pad folder wherever it now stands (through the descriptor the program keeps open),
+/// ending in "/"; empty when the program holds no pad-folder lock.
+std::string HeldPadFolderPath();
+
 /// How messages name the pad folder: its path in double quotes and, when links lead elsewhere, the folder it is.
 std::string PadFolderDisplayName(const std::string& programFolder);
 

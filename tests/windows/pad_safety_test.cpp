@@ -663,12 +663,16 @@ private slots:
             QCOMPARE(after.memo1, before.memo1);
             QCOMPARE(after.memo2, before.memo2);
         } else {
-            QVERIFY(Form1->isVisible());
+            // The close ends when the folder the pads came from, wherever it went, still holds them: nothing is
+            // lost. A deleted folder took them with it, so the window stays for another try.
+            QCOMPARE(Form1->isVisible(), swap == Swap::Removed);
         }
         QVERIFY(folderContent(other) == otherBefore);
         if (swap == Swap::Removed)
             return;
         QVERIFY(folderContent(loaded) == loadedBefore);
+        if (action == Action::Close)
+            return;
 
         // Its own folder back in its place, the same action uses the same pages, once.
         const std::string otherNow = swap == Swap::Linked ? other : program.path("OTP.other");
@@ -689,9 +693,6 @@ private slots:
             QCOMPARE(program.readFile(kReceive), pages(pad, 1, 2));
             break;
         case Action::Close:
-            QVERIFY(!Form1->isVisible());
-            QCOMPARE(program.readFile(kSend), before.viewSend);
-            QCOMPARE(program.readFile(kReceive), before.viewReceive);
             break;
         case Action::Create:
             QCOMPARE(generator.runs, 2);
