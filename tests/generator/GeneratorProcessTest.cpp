@@ -397,11 +397,11 @@ TEST_F(GeneratorProcess, RunsOnlyUnderTheParentNamedInItsEnvironment)
 // while it waits for its seed.
 TEST_F(GeneratorProcess, DiesWithTheParentNamedInItsEnvironment)
 {
-    // The test keeps the seed pipe open: the generator never sees its input end.
+    // The test keeps the seed pipe open, so the generator never sees its input end; no other descriptor reaches it.
     int seed[2];
     int report[2];
-    ASSERT_EQ(0, pipe(seed));
-    ASSERT_EQ(0, pipe(report));
+    ASSERT_EQ(0, pipe2(seed, O_CLOEXEC));
+    ASSERT_EQ(0, pipe2(report, O_CLOEXEC));
     const std::string pad = (m_dir / "sotpfile.txt.raw").string();
     const pid_t parent = fork();
     ASSERT_GE(parent, 0);
@@ -447,9 +447,13 @@ TEST_F(GeneratorProcess, DiesWithTheParentNamedInItsEnvironment)
         if (!ended)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    EXPECT_TRUE(ended) << "the generator outlived its parent";
+    // A survivor ends at the end of its input; one that has not read it yet is killed, if it is still ours.
+    const std::string command = readFile("/proc/" + std::to_string(generator) + "/cmdline");
+    if (reported && !ended && command.find(pad) != std::string::npos)
+        kill(generator, SIGKILL);
     close(seed[0]);
     close(seed[1]);
-    EXPECT_TRUE(ended) << "the generator outlived its parent";
     EXPECT_FALSE(fs::exists(pad));
 }
 
