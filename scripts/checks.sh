@@ -21,7 +21,8 @@ check_build_folder() {
   fi
   local stuck
   if ! stuck=$(find "$folder" ! -writable -print -quit 2>/dev/null) || [ -n "$stuck" ]; then
-    echo "$folder holds files $(id -un) cannot write (left by a run through sudo?): remove it with sudo rm -rf $folder and run again as yourself" >&2
+    echo "$folder holds files $(id -un) cannot write (left by a run through sudo?):" \
+      "remove it with sudo rm -rf $folder and run again as yourself" >&2
     exit 1
   fi
 }

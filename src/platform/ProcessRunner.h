@@ -40,7 +40,7 @@ public:
 /// already another process: the parent-death request cannot be made for it from here.
 inline constexpr const char* kParentPidVariable = "OTP_PARENT_PID";
 
-// The real one: posix_spawn with the program's own environment plus kParentPidVariable, and its current folder.
+// The real one: posix_spawn, with our environment plus kParentPidVariable, in our current folder.
 // The child gets pipes as its standard input and error, keeps standard output, inherits no other descriptor of
 // ours, and starts with no blocked signal and every signal at its default action. Its standard error is read to
 // the end while it runs (so that it never waits on a full pipe) but only its start is kept. Nothing in the caller
