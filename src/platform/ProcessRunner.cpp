@@ -2,14 +2,13 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <ctime>
+#include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <pthread.h>
-#include <sched.h>
-#include <sys/mman.h>
-#include <sys/prctl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,11 +18,19 @@ namespace {
 
 constexpr int kFirstFreeFd = 3;
 
-// The child runs on a stack of its own that is unmapped once it has started: its frames must leave no sanitizer
-// marks behind, since it never returns from them.
-#define CHILD_CODE __attribute__((no_sanitize_address))
-
 ProcessRunner* g_runner = nullptr;
+
+/// Puts errno back as the caller had it, whatever the calls in between left there.
+class ErrnoKeeper {
+public:
+    ErrnoKeeper() = default;
+    ~ErrnoKeeper() { errno = m_saved; }
+    ErrnoKeeper(const ErrnoKeeper&) = delete;
+    ErrnoKeeper& operator=(const ErrnoKeeper&) = delete;
+
+private:
+    int m_saved = errno;
+};
 
 /// Moves a pipe end above the standard descriptors: with one of them closed in our process, the pipe could have
 /// taken its number, and the child's standard descriptors would be wired wrongly.
@@ -142,126 +149,95 @@ bool openPipe(Descriptor& readEnd, Descriptor& writeEnd)
     return raiseAboveStandard(readEnd.get()) && raiseAboveStandard(writeEnd.get());
 }
 
-/// All the child needs, made before the child starts: it may not allocate.
-struct ChildPlan {
-    const char* program;
-    char* const* argv;
-    char* const* envp;
-    int stdinFd;
-    int stderrFd;
-    int reportFd;  // close-on-exec: the child writes its errno here when it cannot exec
-    pid_t parent;
-    long openMax;
+/// Our environment with the variable that names us as the child's parent, set to our process id (an earlier
+/// value, inherited from whoever started us, is dropped).
+class ChildEnvironment {
+public:
+    ChildEnvironment()
+    {
+        const std::string_view prefix = kParentPidVariable;
+        for (char** entry = environ; entry && *entry; ++entry) {
+            const std::string_view text = *entry;
+            if (!(text.size() > prefix.size() && text.starts_with(prefix) && text[prefix.size()] == '='))
+                m_entries.push_back(*entry);
+        }
+        m_parent = std::string(kParentPidVariable) + "=" + std::to_string(::getpid());
+        m_entries.push_back(m_parent.data());
+        m_entries.push_back(nullptr);
+    }
+    char* const* get() { return m_entries.data(); }
+
+private:
+    std::string m_parent;
+    std::vector<char*> m_entries;
 };
 
-[[noreturn]] CHILD_CODE void reportAndExit(int reportFd, int error) noexcept
-{
-    while (::write(reportFd, &error, sizeof error) < 0 && errno == EINTR) {
+/// How the child is set up between its start and its exec: the pipes as its standard input and error, no other
+/// descriptor of ours, no blocked signal and every signal at its default action (our handlers and an ignored
+/// SIGPIPE must not reach the program we start).
+class SpawnPlan {
+public:
+    SpawnPlan(int stdinFd, int stderrFd)
+    {
+        m_error = posix_spawn_file_actions_init(&m_actions);
+        if (m_error != 0)
+            return;
+        m_actionsMade = true;
+        m_error = posix_spawnattr_init(&m_attributes);
+        if (m_error != 0)
+            return;
+        m_attributesMade = true;
+        sigset_t noSignals;
+        sigemptyset(&noSignals);
+        sigset_t allSignals;
+        sigfillset(&allSignals);
+        const int steps[] = {
+            posix_spawn_file_actions_adddup2(&m_actions, stdinFd, STDIN_FILENO),
+            posix_spawn_file_actions_adddup2(&m_actions, stderrFd, STDERR_FILENO),
+            posix_spawn_file_actions_addclosefrom_np(&m_actions, kFirstFreeFd),
+            posix_spawnattr_setsigmask(&m_attributes, &noSignals),
+            posix_spawnattr_setsigdefault(&m_attributes, &allSignals),
+            posix_spawnattr_setflags(&m_attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF),
+        };
+        for (const int step : steps) {
+            if (step != 0 && m_error == 0)
+                m_error = step;
+        }
     }
-    ::_exit(127);
-}
-
-/// Closes every descriptor from 3 up except keep.
-CHILD_CODE void closeAllBut(int keep, long openMax) noexcept
-{
-    const unsigned int first = kFirstFreeFd;
-    const unsigned int kept = static_cast<unsigned int>(keep);
-    const bool belowDone = kept == first || ::close_range(first, kept - 1, 0) == 0;
-    if (belowDone && ::close_range(kept + 1, ~0U, 0) == 0)
-        return;
-    for (long fd = kFirstFreeFd; fd < openMax; ++fd) {
-        if (fd != keep)
-            ::close(static_cast<int>(fd));
+    ~SpawnPlan()
+    {
+        if (m_attributesMade)
+            posix_spawnattr_destroy(&m_attributes);
+        if (m_actionsMade)
+            posix_spawn_file_actions_destroy(&m_actions);
     }
-}
+    SpawnPlan(const SpawnPlan&) = delete;
+    SpawnPlan& operator=(const SpawnPlan&) = delete;
 
-/// The child between its start and exec. It runs in our memory on a stack of its own while we wait (as vfork), so
-/// only async-signal-safe calls: no allocation, no locks, no exceptions, nothing written but its own stack. Every
-/// signal is blocked on entry.
-[[noreturn]] CHILD_CODE void runChild(const ChildPlan& plan) noexcept
-{
-    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0)
-        reportAndExit(plan.reportFd, errno);
-    // The parent may have died before the line above took effect; then no signal would ever come.
-    if (::getppid() != plan.parent)
-        ::_exit(127);
-    if (::dup2(plan.stdinFd, STDIN_FILENO) < 0 || ::dup2(plan.stderrFd, STDERR_FILENO) < 0)
-        reportAndExit(plan.reportFd, errno);
-    closeAllBut(plan.reportFd, plan.openMax);
+    /// 0, or the error number of the step that failed.
+    int error() const { return m_error; }
+    const posix_spawn_file_actions_t* actions() const { return &m_actions; }
+    const posix_spawnattr_t* attributes() const { return &m_attributes; }
 
-    // Our handlers must not run in the child once signals are let through; exec would reset them anyway.
-    struct sigaction defaultAction {};
-    defaultAction.sa_handler = SIG_DFL;
-    sigemptyset(&defaultAction.sa_mask);
-    for (int signal = 1; signal < NSIG; ++signal) {
-        struct sigaction current {};
-        if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler != SIG_IGN &&
-            current.sa_handler != SIG_DFL)
-            ::sigaction(signal, &defaultAction, nullptr);
-    }
-    // We may ignore SIGPIPE; the program we start expects the usual default.
-    ::sigaction(SIGPIPE, &defaultAction, nullptr);
-    sigset_t noSignals;
-    sigemptyset(&noSignals);
-    ::sigprocmask(SIG_SETMASK, &noSignals, nullptr);
-
-    ::execve(plan.program, plan.argv, plan.envp);
-    reportAndExit(plan.reportFd, errno);
-}
-
-CHILD_CODE int childEntry(void* plan)
-{
-    runChild(*static_cast<const ChildPlan*>(plan));
-}
-
-/// Starts the child sharing our memory until its exec, as vfork does: a fork would copy the page tables of the
-/// whole program and make its next writes fault page by page.
-pid_t startChild(const ChildPlan& plan)
-{
-    constexpr std::size_t kStackSize = 256 * 1024;
-    void* stack = ::mmap(nullptr, kStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
-    if (stack == MAP_FAILED)
-        return -1;
-    // The stack grows down on every platform we build for.
-    const pid_t pid = ::clone(childEntry, static_cast<char*>(stack) + kStackSize, CLONE_VM | CLONE_VFORK | SIGCHLD,
-                              const_cast<ChildPlan*>(&plan));
-    const int error = errno;
-    ::munmap(stack, kStackSize);
-    errno = error;
-    return pid;
-}
-
-/// The child's report of a failed start: true with its errno, false when the pipe closed empty (exec happened).
-bool readStartError(int fd, int& error)
-{
-    char bytes[sizeof error];
-    std::size_t got = 0;
-    while (got < sizeof bytes) {
-        const ssize_t n = ::read(fd, bytes + got, sizeof bytes - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
-    if (got != sizeof bytes)
-        return false;
-    std::memcpy(&error, bytes, sizeof error);
-    return true;
-}
+private:
+    posix_spawn_file_actions_t m_actions{};
+    posix_spawnattr_t m_attributes{};
+    bool m_actionsMade = false;
+    bool m_attributesMade = false;
+    int m_error = 0;
+};
 
 } // namespace
 
 ProcessResult SpawnProcessRunner::Run(const std::string& program, const std::vector<std::string>& arguments,
                                       std::string_view input)
 {
+    const ErrnoKeeper keepErrno;
     Descriptor inputRead;
     Descriptor inputWrite;
-    Descriptor reportRead;
-    Descriptor reportWrite;
     Descriptor errorRead;
     Descriptor errorWrite;
-    if (!openPipe(inputRead, inputWrite) || !openPipe(reportRead, reportWrite) || !openPipe(errorRead, errorWrite))
+    if (!openPipe(inputRead, inputWrite) || !openPipe(errorRead, errorWrite))
         return {ProcessResult::Outcome::NotStarted, errno};
 
     std::vector<std::string> words;
@@ -274,37 +250,18 @@ ProcessResult SpawnProcessRunner::Run(const std::string& program, const std::vec
         argv.push_back(word.data());
     argv.push_back(nullptr);
 
-    const long openMax = ::sysconf(_SC_OPEN_MAX);
-    const ChildPlan plan{.program = program.c_str(),
-                         .argv = argv.data(),
-                         .envp = environ,
-                         .stdinFd = inputRead.get(),
-                         .stderrFd = errorWrite.get(),
-                         .reportFd = reportWrite.get(),
-                         .parent = ::getpid(),
-                         .openMax = openMax > 0 ? openMax : 1024};
-
-    // With every signal blocked no handler of ours can run in the child before it has reset them.
-    sigset_t allSignals;
-    sigfillset(&allSignals);
-    sigset_t previousMask;
-    pthread_sigmask(SIG_SETMASK, &allSignals, &previousMask);
-    const pid_t pid = startChild(plan);
-    const int cloneError = errno;
-    pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
-
+    ChildEnvironment environment;
+    const SpawnPlan plan(inputRead.get(), errorWrite.get());
+    if (plan.error() != 0)
+        return {ProcessResult::Outcome::NotStarted, plan.error()};
+    // posix_spawn reports a failed exec itself, with the child already collected.
+    pid_t pid = -1;
+    const int spawnError =
+        ::posix_spawn(&pid, program.c_str(), plan.actions(), plan.attributes(), argv.data(), environment.get());
     inputRead.reset();
-    reportWrite.reset();
     errorWrite.reset();
-    if (pid < 0)
-        return {ProcessResult::Outcome::NotStarted, cloneError};
-
-    int startError = 0;
-    if (readStartError(reportRead.get(), startError)) {
-        waitFor(pid);
-        return {ProcessResult::Outcome::NotStarted, startError};
-    }
-    reportRead.reset();
+    if (spawnError != 0)
+        return {ProcessResult::Outcome::NotStarted, spawnError};
 
     // The input is small (a seed line): it fits the pipe, so the write ends before the child must read it.
     writeInput(inputWrite.get(), input);

@@ -35,11 +35,16 @@ public:
                               std::string_view input) = 0;
 };
 
-// The real one: a child that shares our memory until its exec (as vfork), with the program's own environment and
-// current folder. The child gets pipes as its standard input and error, keeps standard output, and inherits no other
-// descriptor of ours. Its standard error is read to the end while it runs (so that it never waits on a full pipe)
-// but only its start is kept. It is killed when the thread that started it dies (the caller waits in that thread,
-// so in effect: when this program dies).
+/// The variable in a started program's environment that holds our process id. A program of ours that must not
+/// outlive us (the generator) reads it, asks for a kill when its parent dies and ends at once when its parent is
+/// already another process: the parent-death request cannot be made for it from here.
+inline constexpr const char* kParentPidVariable = "OTP_PARENT_PID";
+
+// The real one: posix_spawn, with our environment plus kParentPidVariable, in our current folder.
+// The child gets pipes as its standard input and error, keeps standard output, inherits no other descriptor of
+// ours, and starts with no blocked signal and every signal at its default action. Its standard error is read to
+// the end while it runs (so that it never waits on a full pipe) but only its start is kept. Nothing in the caller
+// changes: its signal handlers, signal mask and errno are as they were.
 class SpawnProcessRunner : public ProcessRunner {
 public:
     /// As ProcessRunner::Run.

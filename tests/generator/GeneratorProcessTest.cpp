@@ -1,6 +1,7 @@
 // The built generator run as a process, as the pad window runs it.
 #include "PadDigitStream.h"
 #include "PadLines.h"
+#include "ParentWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,9 @@
 #include <poll.h>
 #include <spawn.h>
 #include <string>
+#include <string_view>
+#include <chrono>
+#include <thread>
 #include <fcntl.h>
 #include <functional>
 #include <sys/resource.h>
@@ -30,12 +34,34 @@ struct RunResult {
     std::string err;
 };
 
+// Our environment with the parent's process id set to parentPid, or without
+// it when parentPid is null.
+struct Environment {
+    explicit Environment(const char* parentPid)
+    {
+        const std::string prefix = std::string(kParentVariable) + "=";
+        for (char** entry = environ; *entry; ++entry) {
+            if (!std::string_view(*entry).starts_with(prefix))
+                pointers.push_back(*entry);
+        }
+        if (parentPid) {
+            own = prefix + parentPid;
+            pointers.push_back(own.data());
+        }
+        pointers.push_back(nullptr);
+    }
+    std::string own;
+    std::vector<char*> pointers;
+};
+
 // Runs the generator with the given arguments, feeding stdinText on its
 // standard input (then closing it); collects both outputs. A fileSizeLimit
-// makes its writes fail past that many bytes (EFBIG), even for root.
+// makes its writes fail past that many bytes (EFBIG), even for root. The
+// parent's process id is passed as parentPid, or not at all.
 RunResult runGenerator(const std::vector<std::string>& args, const std::string& stdinText = {},
-                       rlim_t fileSizeLimit = RLIM_INFINITY)
+                       rlim_t fileSizeLimit = RLIM_INFINITY, const char* parentPid = nullptr)
 {
+    Environment environment(parentPid);
     std::signal(SIGPIPE, SIG_IGN);
     int in[2], out[2], err[2];
     EXPECT_EQ(0, pipe(in));
@@ -68,7 +94,7 @@ RunResult runGenerator(const std::vector<std::string>& args, const std::string& 
         EXPECT_EQ(0, setrlimit(RLIMIT_FSIZE, &limit));
     }
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environment.pointers.data());
     setrlimit(RLIMIT_FSIZE, &previousLimit);
     std::signal(SIGXFSZ, previousXfsz);
     posix_spawn_file_actions_destroy(&actions);
@@ -333,6 +359,102 @@ TEST_F(GeneratorProcess, RefusesWhatIsNotARegularFile)
         fs::remove_all(raw);
         fs::remove(target);
     }
+}
+
+// The program that starts the generator names itself in the environment: the
+// generator runs only while that program is its parent.
+TEST_F(GeneratorProcess, RunsOnlyUnderTheParentNamedInItsEnvironment)
+{
+    const std::string self = std::to_string(getpid());
+    struct Row {
+        const char* name;
+        const char* parentPid; // null: not given
+        int status;
+        const char* reason;
+    };
+    const Row rows[] = {
+        {"not given (run by hand)", nullptr, 0, ""},
+        {"its parent", self.c_str(), 0, ""},
+        {"another process", "1", 1, "has ended"},
+        {"empty", "", 2, kParentVariable},
+        {"not a number", "12ab", 2, kParentVariable},
+        {"negative", "-5", 2, kParentVariable},
+        {"too large", "99999999999999999999", 2, kParentVariable},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path pad = m_dir / "sotpfile.txt.raw";
+        const RunResult r = runGenerator({"-d100", "-s5", "-n3", "-r-", pad.string()}, "31337\n", RLIM_INFINITY,
+                                         row.parentPid);
+        EXPECT_EQ(row.status, r.status) << r.err;
+        EXPECT_NE(std::string::npos, r.err.find(row.reason)) << r.err;
+        EXPECT_EQ(row.status == 0, fs::exists(pad));
+        fs::remove(pad);
+    }
+}
+
+// Started with its parent's id, the generator dies with that parent, even
+// while it waits for its seed.
+TEST_F(GeneratorProcess, DiesWithTheParentNamedInItsEnvironment)
+{
+    // The test keeps the seed pipe open, so the generator never sees its input end; no other descriptor reaches it.
+    int seed[2];
+    int report[2];
+    ASSERT_EQ(0, pipe2(seed, O_CLOEXEC));
+    ASSERT_EQ(0, pipe2(report, O_CLOEXEC));
+    const std::string pad = (m_dir / "sotpfile.txt.raw").string();
+    const pid_t parent = fork();
+    ASSERT_GE(parent, 0);
+    if (parent == 0) {
+        const std::string pid = std::to_string(getpid());
+        Environment environment(pid.c_str());
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, seed[0], 0);
+        std::string program = OTP_GENERATOR_PATH;
+        std::string args[] = {"-d100", "-s5", "-n3", "-r-", pad};
+        char* argv[] = {program.data(), args[0].data(), args[1].data(), args[2].data(), args[3].data(),
+                        args[4].data(), nullptr};
+        pid_t generator = -1;
+        if (posix_spawn(&generator, program.c_str(), &actions, nullptr, argv, environment.pointers.data()) != 0)
+            _exit(1);
+        (void)!write(report[1], &generator, sizeof generator);
+        pause();
+        _exit(0);
+    }
+    close(report[1]);
+    pid_t generator = -1;
+    const bool reported = read(report[0], &generator, sizeof generator) == sizeof generator;
+    close(report[0]);
+    const auto state = [&] {
+        std::ifstream in("/proc/" + std::to_string(generator) + "/stat");
+        std::string line;
+        std::getline(in, line);
+        const std::size_t close = line.rfind(')');
+        return close == std::string::npos || close + 2 >= line.size() ? 'X' : line[close + 2];
+    };
+    const auto running = [&] { return state() != 'X' && state() != 'Z'; };
+    EXPECT_TRUE(reported);
+    // It is running, waiting for the seed that never comes.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(reported && running());
+
+    kill(parent, SIGKILL);
+    waitpid(parent, nullptr, 0);
+    bool ended = false;
+    for (int poll = 0; poll < 1000 && reported && !ended; ++poll) {
+        ended = !running();
+        if (!ended)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(ended) << "the generator outlived its parent";
+    // A survivor ends at the end of its input; one that has not read it yet is killed, if it is still ours.
+    const std::string command = readFile("/proc/" + std::to_string(generator) + "/cmdline");
+    if (reported && !ended && command.find(pad) != std::string::npos)
+        kill(generator, SIGKILL);
+    close(seed[0]);
+    close(seed[1]);
+    EXPECT_FALSE(fs::exists(pad));
 }
 
 } // namespace

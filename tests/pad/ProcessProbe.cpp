@@ -5,10 +5,12 @@
 //   probe fds FILE         writes its open descriptors into FILE, one number a line
 //   probe args FILE ...    writes its arguments into FILE, one a line
 //   probe sleep MS         ends after MS milliseconds
-//   probe pidsleep FILE MS writes its pid into FILE (whole, by a rename), then ends after MS milliseconds
+//   probe pidsleep FILE MS watches its parent as the generator does (ends at once when that parent is gone), writes
+//                          its pid into FILE (whole, by a rename), then ends after MS milliseconds
 //   probe signals FILE     writes its blocked signals and whether SIGPIPE is ignored into FILE
 //   probe parent FILE      starts "probe pidsleep FILE 30000" through the runner and waits for it
 //   probe stderr TEXT N    writes TEXT and then N bytes 'x' to its standard error, then ends with exit status 1
+#include "ParentWatch.h"
 #include "ProcessRunner.h"
 
 #include <algorithm>
@@ -22,6 +24,11 @@
 
 #include <dirent.h>
 #include <unistd.h>
+
+#include <string_view>
+
+// The runner and the generator must agree on the variable that names the parent.
+static_assert(std::string_view(kParentPidVariable) == std::string_view(kParentVariable));
 
 namespace {
 
@@ -86,6 +93,8 @@ int main(int argc, char* argv[])
         return 0;
     }
     if (mode == "pidsleep" && argc >= 4) {
+        if (WatchParent() != ParentCheck::Watching)
+            return 115;
         const std::string part = std::string(argv[2]) + ".part";
         FILE* out = std::fopen(part.c_str(), "wb");
         if (!out)

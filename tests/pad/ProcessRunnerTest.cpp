@@ -297,6 +297,87 @@ TEST_F(ProcessRunnerTest, ChildEndsWhenTheProgramThatStartedItDies)
     }
 }
 
+volatile sig_atomic_t g_usr1Count = 0;
+
+extern "C" void countUsr1(int)
+{
+    g_usr1Count = g_usr1Count + 1;
+}
+
+/// Which of all signals a set holds, as text that a failure can show.
+std::string members(const sigset_t& set)
+{
+    std::string list;
+    for (int signal = 1; signal < NSIG; ++signal) {
+        if (sigismember(&set, signal) == 1)
+            list += std::to_string(signal) + " ";
+    }
+    return list;
+}
+
+TEST_F(ProcessRunnerTest, CallerKeepsItsSignalHandlersMaskAndErrno)
+{
+    // A handler of ours, an ignored SIGPIPE and blocked signals, as the program and its libraries have them.
+    struct sigaction counting {};
+    counting.sa_handler = countUsr1;
+    sigemptyset(&counting.sa_mask);
+    struct sigaction previousUsr1 {};
+    ASSERT_EQ(0, sigaction(SIGUSR1, &counting, &previousUsr1));
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction previousPipe {};
+    ASSERT_EQ(0, sigaction(SIGPIPE, &ignore, &previousPipe));
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGUSR2);
+    sigaddset(&blocked, SIGTERM);
+    sigset_t previousMask;
+    ASSERT_EQ(0, pthread_sigmask(SIG_BLOCK, &blocked, &previousMask));
+    sigset_t maskBefore;
+    pthread_sigmask(SIG_BLOCK, nullptr, &maskBefore);
+
+    struct Case {
+        const char* name;
+        std::string program;
+        std::vector<std::string> arguments;
+        std::string input;
+    };
+    const Case cases[] = {
+        {"a run that succeeds", PROCESS_PROBE, {"stdin", file("in.txt")}, "0123456789\n"},
+        {"a child that reads none of its input", PROCESS_PROBE, {"exit", "0"}, std::string(4 << 20, '7')},
+        {"a child killed by a signal", PROCESS_PROBE, {"signal", "9"}, ""},
+        {"a program that cannot start", file("no-such-program"), {}, "x\n"},
+    };
+    SpawnProcessRunner runner;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int run = 0; run < 3; ++run) {
+            errno = EDOM;
+            runner.Run(c.program, c.arguments, c.input);
+            const int errnoAfter = errno;
+            EXPECT_EQ(EDOM, errnoAfter);
+
+            struct sigaction now {};
+            sigaction(SIGUSR1, nullptr, &now);
+            EXPECT_EQ(reinterpret_cast<void*>(countUsr1), reinterpret_cast<void*>(now.sa_handler));
+            sigaction(SIGPIPE, nullptr, &now);
+            EXPECT_EQ(reinterpret_cast<void*>(SIG_IGN), reinterpret_cast<void*>(now.sa_handler));
+            sigset_t maskAfter;
+            pthread_sigmask(SIG_BLOCK, nullptr, &maskAfter);
+            EXPECT_EQ(members(maskBefore), members(maskAfter));
+
+            // The handler does not only look installed: it still runs.
+            g_usr1Count = 0;
+            raise(SIGUSR1);
+            EXPECT_EQ(1, g_usr1Count);
+        }
+    }
+
+    pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
+    sigaction(SIGPIPE, &previousPipe, nullptr);
+    sigaction(SIGUSR1, &previousUsr1, nullptr);
+}
+
 extern "C" void countAlarm(int) {}
 
 TEST_F(ProcessRunnerTest, WaitOutlastsInterruptingSignals)

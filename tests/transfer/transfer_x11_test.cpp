@@ -26,6 +26,10 @@
 
 namespace {
 
+/// How long a wait for a state may take: generous, since a loaded machine (a sanitizer build beside busy loops) may
+/// take seconds where an idle one takes milliseconds. Nothing is measured by it.
+constexpr int kPatience = 60000;
+
 /// The other program, driven through its standard input.
 class OtherProgram {
 public:
@@ -50,13 +54,13 @@ public:
         m_process.start(QStringLiteral(OTP_OTHER_PROGRAM),
                         {QString::number(geometry.x()), QString::number(geometry.y()),
                          QString::number(geometry.width()), QString::number(geometry.height())});
-        return m_process.waitForStarted(10000) && readLine(20000) == "ready";
+        return m_process.waitForStarted(kPatience) && readLine(kPatience) == "ready";
     }
 
     std::optional<State> state()
     {
         m_process.write("state\n");
-        const std::optional<QByteArray> line = readLine(10000);
+        const std::optional<QByteArray> line = readLine(kPatience);
         if (!line)
             return std::nullopt;
         const QList<QByteArray> parts = line->split(' ');
@@ -69,7 +73,7 @@ public:
     bool setText(const QString& text)
     {
         m_process.write("set " + text.toUtf8().toHex() + "\n");
-        return readLine(10000) == "ok";
+        return readLine(kPatience) == "ok";
     }
 
 private:
@@ -106,11 +110,11 @@ void putImageOnlyOnClipboard()
     QApplication::clipboard()->setMimeData(data);
 }
 
-/// Waits, processing events, until the X server has the keyboard focus in the window; false after ten seconds.
-bool waitForFocusOn(QWidget* window)
+/// Waits, processing events, until the X server has the keyboard focus in the window; false after the time given.
+bool waitForFocusOn(QWidget* window, int milliseconds = kPatience)
 {
     Display* dpy = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->display();
-    const QDeadlineTimer deadline(10000);
+    const QDeadlineTimer deadline(milliseconds);
     for (;;) {
         Window focus = 0;
         int revert = 0;
@@ -143,7 +147,7 @@ private slots:
         QFile::copy(QStringLiteral(OTP_BUILT_PROGRAM_DIR "/System/Sight.cur"),
                     QString::fromStdString(m_program->path("System/Sight.cur")));
         QVERIFY(m_program->start());
-        QVERIFY(QTest::qWaitForWindowExposed(Form1));
+        QVERIFY(QTest::qWaitForWindowExposed(Form1, kPatience));
         QVERIFY2(!Form1->frameGeometry().intersects(kOtherWindow), "the two windows overlap");
     }
 
@@ -152,14 +156,11 @@ private slots:
         QVERIFY(m_other.setText(QString()));
         Form1->Memo1->Clear();
         Form1->Memo2->Clear();
-        Form1->activateWindow();
-        QVERIFY2(QTest::qWaitForWindowActive(Form1), "the main window did not become active");
         // The click must move the keyboard focus from us to the other program: the X server must have given it to us.
-        QVERIFY2(waitForFocusOn(Form1), "the X server did not give the main window the keyboard focus");
-        QVERIFY(waitForOther([](const OtherProgram::State& s) { return !s.active; }));
+        QVERIFY2(takeTheFocus(), "the main window did not get the keyboard focus from the other program");
         const QPoint field = kOtherWindow.center();
         QCursor::setPos(field);
-        QTRY_COMPARE(QCursor::pos(), field);
+        QTRY_COMPARE_WITH_TIMEOUT(QCursor::pos(), field, kPatience);
     }
 
     void cleanupTestCase()
@@ -184,7 +185,7 @@ private slots:
         QCOMPARE(QApplication::clipboard()->text().toStdString(), cipher);
         QCOMPARE(Form1->Memo2->textCursor().position(), 0);
         QVERIFY(Form1->isVisible() && !Form1->isMinimized());
-        QTRY_VERIFY(Form1->isActiveWindow());
+        QTRY_VERIFY_WITH_TIMEOUT(Form1->isActiveWindow(), kPatience);
     }
 
     void retrieveBringsTheFieldIntoMemo2AtItsCaret()
@@ -207,7 +208,7 @@ private slots:
         QCOMPARE(after.buttons - before.buttons, 1);
         QCOMPARE(after.text, received);
         QVERIFY(Form1->isVisible() && !Form1->isMinimized());
-        QTRY_VERIFY(Form1->isActiveWindow());
+        QTRY_VERIFY_WITH_TIMEOUT(Form1->isActiveWindow(), kPatience);
     }
 
     void nothingIsTypedWithoutTextOnTheClipboard_data()
@@ -271,11 +272,11 @@ private slots:
     }
 
 private:
-    /// Waits, processing events, until the other program's state satisfies the test; false after ten seconds.
+    /// Waits, processing events, until the other program's state satisfies the test; false after the time given.
     template <typename Test>
-    bool waitForOther(Test test)
+    bool waitForOther(Test test, int milliseconds = kPatience)
     {
-        const QDeadlineTimer deadline(10000);
+        const QDeadlineTimer deadline(milliseconds);
         for (;;) {
             const std::optional<OtherProgram::State> s = m_other.state();
             if (s && test(*s))
@@ -286,13 +287,26 @@ private:
         }
     }
 
+    /// Activates the main window until the X server gives it the keyboard focus and the other program knows it lost
+    /// it. A click of ours that the other program takes in late makes it ask for the focus after we did: then we ask
+    /// again.
+    bool takeTheFocus()
+    {
+        const QDeadlineTimer deadline(kPatience);
+        while (!deadline.hasExpired()) {
+            Form1->activateWindow();
+            if (!QTest::qWaitForWindowActive(Form1, 10000) || !waitForFocusOn(Form1, 10000))
+                continue;
+            if (waitForOther([](const OtherProgram::State& s) { return !s.active; }, 10000) && waitForFocusOn(Form1, 0))
+                return true;
+        }
+        return false;
+    }
+
     /// A Send that works, after which the other program has seen everything sent before it.
     void sendControlText(OtherProgram::State& after)
     {
-        Form1->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(Form1));
-        QVERIFY2(waitForFocusOn(Form1), "the X server did not give the main window the keyboard focus");
-        QVERIFY(waitForOther([](const OtherProgram::State& s) { return !s.active; }));
+        QVERIFY2(takeTheFocus(), "the main window did not get the keyboard focus from the other program");
         Form1->Memo2->SetText("CONTROL");
         QApplication::clipboard()->setText(QStringLiteral("x"));
         pressAndRelease(Form1->Panel3);

@@ -48,6 +48,22 @@ int navyRows(const QImage& shot, const QRect& area)
     return rows;
 }
 
+/// Waits until the screen shows the window as it paints itself now (nothing of what stood over it left); false after
+/// a generous time.
+bool waitUntilShownAsPainted(QWidget* window)
+{
+    const QDeadlineTimer deadline(30000);
+    for (;;) {
+        QTest::qWait(20);
+        const QImage painted = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage shown = screenShot(window->geometry()).convertToFormat(QImage::Format_RGB32);
+        if (painted == shown)
+            return true;
+        if (deadline.hasExpired())
+            return false;
+    }
+}
+
 /// Looks at the screen when the generator is started, then writes the asked raw page lines as a generator would.
 class ScreenAtGeneratorStart : public ProcessRunner {
 public:
@@ -102,8 +118,9 @@ private slots:
         });
 
         bool ran = false;
+        bool painted = false;
         QObject whileShown;
-        QTimer::singleShot(0, &whileShown, [&ran] {
+        QTimer::singleShot(0, &whileShown, [&ran, &painted] {
             ran = true;
             if (QTest::qWaitForWindowExposed(OTPForm2)) {
                 OTPForm2->CheckBox1->click();
@@ -111,7 +128,8 @@ private slots:
                 OTPForm2->ReceiverPW1->setText(QStringLiteral("receive-password"));
                 OTPForm2->SharedPW1->setText(QStringLiteral("shared-password"));
                 OTPForm2->CheckBox1->click();
-                QTest::qWait(200);  // the window painted as the user sees it before pressing the button
+                // The user presses the button on the window as it shows now.
+                painted = waitUntilShownAsPainted(OTPForm2);
                 OTPForm2->CreateNewOTP1->click();
             }
             if (OTPForm2->isVisible())
@@ -120,6 +138,7 @@ private slots:
         Form1->CreateNewOTP1->click();
         TMsgBxDlg1::SetShownHook({});
         QVERIFY(ran);
+        QVERIFY2(painted, "the screen never showed the pad window as it paints itself");
 
         QCOMPARE(generator.runs, 2);
         QVERIFY2(boxOverWindow.width() >= 100, "the question box did not stand over the pad window");
