@@ -90,3 +90,9 @@ std::string MakePad(int firstPage, int pages, unsigned seed)
 {
     return JoinLines(MakePadLines(firstPage, pages, seed));
 }
+
+std::string PadPages(const std::string& pad, int from, int count)
+{
+    const std::vector<std::string> lines = SplitLines(pad);
+    return JoinLines({lines.begin() + 6 * from, lines.begin() + 6 * (from + count)});
+}

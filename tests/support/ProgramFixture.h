@@ -44,3 +44,6 @@ private:
 
 /// Well-formed pad pages numbered from firstPage; the digits follow from the seed.
 std::string MakePad(int firstPage, int pages, unsigned seed = 1);
+
+/// The count pages of a pad text from its page index from (0 = its first page).
+std::string PadPages(const std::string& pad, int from, int count);

@@ -21,12 +21,6 @@
 
 namespace {
 
-std::string pages(const std::string& pad, int from, int count)
-{
-    const std::vector<std::string> lines = SplitLines(pad);
-    return JoinLines({lines.begin() + 6 * from, lines.begin() + 6 * (from + count)});
-}
-
 /// The state a stop must leave alone: both live pads, both views and both files.
 struct PadSnapshot {
     std::string liveSend, liveReceive, viewSend, viewReceive, fileSend, fileReceive;
@@ -68,23 +62,23 @@ private slots:
         const std::string cipher = Form1->Memo2->Text();
         QCOMPARE(clipboardText(), cipher);
         QVERIFY(cipher.ends_with("10100\r\n"));
-        QCOMPARE(OTPForm2->SendOTPRE1->Text(), pages(pad, 1, 3));
-        QCOMPARE(Form1->DisplaySendOTPRE1->Text(), pages(pad, 1, 3));
+        QCOMPARE(OTPForm2->SendOTPRE1->Text(), PadPages(pad, 1, 3));
+        QCOMPARE(Form1->DisplaySendOTPRE1->Text(), PadPages(pad, 1, 3));
         // The used page leaves the file at once, not only when the program closes.
-        QCOMPARE(program.readFile("OTP/sotpfile.txt"), pages(pad, 1, 3));
+        QCOMPARE(program.readFile("OTP/sotpfile.txt"), PadPages(pad, 1, 3));
 
         Form1->Memo1->Clear();
         Form1->DecryptEB1->click();
         QVERIFY(answers.shown.empty());
         QCOMPARE(Form1->Memo1->Text(), std::string("CALL 0930 AT DOCK 4."));
         QVERIFY(Form1->Memo2->Text().empty());
-        QCOMPARE(OTPForm2->ReceiveOTPRE1->Text(), pages(pad, 1, 3));
-        QCOMPARE(Form1->DisplayReceiveOTPRE1->Text(), pages(pad, 1, 3));
-        QCOMPARE(program.readFile("OTP/rotpfile.txt"), pages(pad, 1, 3));
+        QCOMPARE(OTPForm2->ReceiveOTPRE1->Text(), PadPages(pad, 1, 3));
+        QCOMPARE(Form1->DisplayReceiveOTPRE1->Text(), PadPages(pad, 1, 3));
+        QCOMPARE(program.readFile("OTP/rotpfile.txt"), PadPages(pad, 1, 3));
 
         QVERIFY(Form1->close());
-        QCOMPARE(program.readFile("OTP/sotpfile.txt"), pages(pad, 1, 3));
-        QCOMPARE(program.readFile("OTP/rotpfile.txt"), pages(pad, 1, 3));
+        QCOMPARE(program.readFile("OTP/sotpfile.txt"), PadPages(pad, 1, 3));
+        QCOMPARE(program.readFile("OTP/rotpfile.txt"), PadPages(pad, 1, 3));
     }
 
     void cipherTextFormatOnTheClipboard_data()
@@ -320,7 +314,7 @@ private slots:
         Form1->DecryptEB1->click();
         QVERIFY(errors.messages.empty());
         QCOMPARE(Form1->Memo1->Text(), std::string(120, 'A') + " 42");
-        QCOMPARE(OTPForm2->ReceiveOTPRE1->Text(), pages(pad, 2, 2));
+        QCOMPARE(OTPForm2->ReceiveOTPRE1->Text(), PadPages(pad, 2, 2));
     }
 
     void aMismatchReadAgainFromTheJoinedTextNamesTheSamePage()
@@ -377,7 +371,7 @@ private slots:
         QVERIFY(answers.shown.empty());
         QVERIFY(errors.messages.empty());
         QCOMPARE(Form1->Memo1->Text(), std::string("HELLO"));
-        QCOMPARE(OTPForm2->ReceiveOTPRE1->Text(), pages(pad, 1, 2));
+        QCOMPARE(OTPForm2->ReceiveOTPRE1->Text(), PadPages(pad, 1, 2));
     }
 
     void failedSaveAfterEncryptionStopsBeforeTheClipboard()
@@ -474,12 +468,12 @@ private slots:
         QVERIFY(program.start());
         Form1->Memo1->SetText("HELLO");
         Form1->EncryptEB1->click();
-        QCOMPARE(Form1->DisplaySendOTPRE1->Text(), pages(pad, 1, 2));
+        QCOMPARE(Form1->DisplaySendOTPRE1->Text(), PadPages(pad, 1, 2));
         // The window system's activation may come late; the refill from the files must not come with it.
         QEvent activate(QEvent::WindowActivate);
         QApplication::sendEvent(Form1, &activate);
-        QCOMPARE(Form1->DisplaySendOTPRE1->Text(), pages(pad, 1, 2));
-        QCOMPARE(OTPForm2->SendOTPRE1->Text(), pages(pad, 1, 2));
+        QCOMPARE(Form1->DisplaySendOTPRE1->Text(), PadPages(pad, 1, 2));
+        QCOMPARE(OTPForm2->SendOTPRE1->Text(), PadPages(pad, 1, 2));
     }
 
     void longestMessageRoundTrip()

@@ -33,12 +33,6 @@ namespace {
 constexpr const char* kSend = "OTP/sotpfile.txt";
 constexpr const char* kReceive = "OTP/rotpfile.txt";
 
-std::string pages(const std::string& pad, int from, int count)
-{
-    const std::vector<std::string> lines = SplitLines(pad);
-    return JoinLines({lines.begin() + 6 * from, lines.begin() + 6 * (from + count)});
-}
-
 /// Edits live pads in the unlocked pad window as the user would, and leaves it by "Cancel": the pad views then
 /// hold the edits.
 void editLivePads(const std::function<void()>& edits)
@@ -135,12 +129,12 @@ private slots:
         const std::string pad = MakePad(101, 3, 7);
         QTest::addColumn<QByteArray>("edited");
         QTest::addColumn<bool>("otherPadEdited");
-        const std::string firstPage = pages(pad, 0, 1);
+        const std::string firstPage = PadPages(pad, 0, 1);
         const struct {
             const char* name;
             std::string text;
         } edits[] = {
-            {"an empty line", firstPage + "\r\n" + pages(pad, 1, 2)},
+            {"an empty line", firstPage + "\r\n" + PadPages(pad, 1, 2)},
             {"a letter in a key line", std::string(pad).replace(pad.find("\r\n") + 2 + 4, 1, "O")},
             {"a short header", std::string(pad).replace(0, 7, "OTP 7")},
             {"an emptied pad", ""},
@@ -158,7 +152,7 @@ private slots:
         const std::string receivePad = MakePad(101, 3, 7);
         const std::string sendPad = MakePad(201, 3, 8);
         const std::string editedReceive = edited.toStdString();
-        const std::string editedSend = otherPadEdited ? pages(sendPad, 1, 2) : sendPad;
+        const std::string editedSend = otherPadEdited ? PadPages(sendPad, 1, 2) : sendPad;
         ProgramFixture program({.sendPad = sendPad, .receivePad = receivePad});
         QVERIFY(program.start());
         MsgBoxAnswerer answers;
@@ -256,11 +250,11 @@ private slots:
         if (before == QLatin1String("an encryption")) {
             Form1->Memo1->SetText("MEET AT NOON.");
             Form1->EncryptEB1->click();
-            QCOMPARE(program.readFile(kSend), pages(sendPad, 1, 2));
+            QCOMPARE(program.readFile(kSend), PadPages(sendPad, 1, 2));
         } else if (before == QLatin1String("an edited send pad")) {
             editLivePads([] { OTPForm2->SendOTPRE1->SetText("OTP 555\r\nedited\r\n"); });
         } else if (before == QLatin1String("an edited receive pad")) {
-            editLivePads([&] { OTPForm2->ReceiveOTPRE1->SetText(pages(receivePad, 0, 2)); });
+            editLivePads([&] { OTPForm2->ReceiveOTPRE1->SetText(PadPages(receivePad, 0, 2)); });
         }
         const std::string viewSend = Form1->DisplaySendOTPRE1->Text();
         const std::string viewReceive = Form1->DisplayReceiveOTPRE1->Text();

@@ -45,12 +45,6 @@ namespace {
 constexpr const char* kSend = "OTP/sotpfile.txt";
 constexpr const char* kReceive = "OTP/rotpfile.txt";
 
-std::string pages(const std::string& pad, int from, int count)
-{
-    const std::vector<std::string> lines = SplitLines(pad);
-    return JoinLines({lines.begin() + 6 * from, lines.begin() + 6 * (from + count)});
-}
-
 std::string clipboardText()
 {
     return QApplication::clipboard()->text().toStdString();
@@ -321,7 +315,7 @@ private slots:
         QVERIFY(QDir().rmdir(QString::fromStdString(PadPartPath(program.path(encrypt ? kSend : kReceive)))));
         (encrypt ? Form1->EncryptEB1 : Form1->DecryptEB1)->click();
         QCOMPARE(errors.messages.size(), size_t(1));
-        QCOMPARE(program.readFile(encrypt ? kSend : kReceive), pages(pad, 1, 2));
+        QCOMPARE(program.readFile(encrypt ? kSend : kReceive), PadPages(pad, 1, 2));
         if (!encrypt)
             QCOMPARE(Form1->Memo1->Text(), std::string("MEET AT NOON."));
     }
@@ -349,8 +343,8 @@ private slots:
         // The page is gone, as it will be from the file: the result shows.
         TPadMemo* live = encrypt ? OTPForm2->SendOTPRE1 : OTPForm2->ReceiveOTPRE1;
         TPadMemo* view = encrypt ? Form1->DisplaySendOTPRE1 : Form1->DisplayReceiveOTPRE1;
-        QCOMPARE(live->Text(), pages(pad, 1, 2));
-        QCOMPARE(view->Text(), pages(pad, 1, 2));
+        QCOMPARE(live->Text(), PadPages(pad, 1, 2));
+        QCOMPARE(view->Text(), PadPages(pad, 1, 2));
         if (encrypt) {
             QVERIFY(Form1->Memo2->Text().ends_with("10100\r\n"));
             QCOMPARE(clipboardText(), Form1->Memo2->Text());
@@ -367,7 +361,7 @@ private slots:
         SetWipePassObserver({});
         QCOMPARE(errors.messages.size(), size_t(1));
         QCOMPARE(std::count(wiped.begin(), wiped.end(), path), 2);
-        QCOMPARE(program.readFile(encrypt ? kSend : kReceive), pages(pad, 1, 2));
+        QCOMPARE(program.readFile(encrypt ? kSend : kReceive), PadPages(pad, 1, 2));
         QVERIFY(!fs::exists(PadDonePath(path)));
     }
 
@@ -452,7 +446,7 @@ private slots:
     void startUpFinishesAnInterruptedSave()
     {
         const std::string oldPad = MakePad(101, 3);
-        const std::string newPad = pages(oldPad, 1, 2);
+        const std::string newPad = PadPages(oldPad, 1, 2);
         ProgramFixture program({.sendPad = std::string(oldPad.size(), '\xff'), .receivePad = oldPad});
         program.writeFile(std::string(kSend) + ".done", newPad);
         program.writeFile(std::string(kReceive) + ".part", "OTP 1");
@@ -472,7 +466,7 @@ private slots:
         const std::string pad = MakePad(101, 2);
         ProgramFixture program({.sendPad = pad, .receivePad = pad});
         // An interrupted save that a refused start must not touch.
-        program.writeFile(std::string(kSend) + ".done", pages(pad, 1, 1));
+        program.writeFile(std::string(kSend) + ".done", PadPages(pad, 1, 1));
         OtherProgram first(program.folder());
         QVERIFY(first.holding());
         {
@@ -495,7 +489,7 @@ private slots:
         MsgBoxAnswerer answers;
         QVERIFY(program.start());
         QVERIFY(answers.shown.empty());
-        QCOMPARE(Form1->DisplaySendOTPRE1->Text(), pages(pad, 1, 1));
+        QCOMPARE(Form1->DisplaySendOTPRE1->Text(), PadPages(pad, 1, 1));
         QVERIFY(Form1->close());
     }
 
@@ -686,11 +680,11 @@ private slots:
         switch (action) {
         case Action::Encrypt:
             QVERIFY(Form1->Memo2->Text().ends_with("10100\r\n"));
-            QCOMPARE(program.readFile(kSend), pages(pad, 1, 2));
+            QCOMPARE(program.readFile(kSend), PadPages(pad, 1, 2));
             break;
         case Action::Decrypt:
             QCOMPARE(Form1->Memo1->Text(), std::string("MEET AT NOON."));
-            QCOMPARE(program.readFile(kReceive), pages(pad, 1, 2));
+            QCOMPARE(program.readFile(kReceive), PadPages(pad, 1, 2));
             break;
         case Action::Close:
             break;
@@ -761,7 +755,7 @@ private slots:
         Form1->Memo1->SetText("MEET AT NOON.");
         Form1->EncryptEB1->click();
         QVERIFY(errors.messages.empty());
-        QCOMPARE(program.readFile(kSend), pages(made, 1, static_cast<int>(SplitLines(made).size() / 6) - 1));
+        QCOMPARE(program.readFile(kSend), PadPages(made, 1, static_cast<int>(SplitLines(made).size() / 6) - 1));
         QVERIFY(Form1->close());
     }
 
@@ -860,10 +854,10 @@ private slots:
             QVERIFY(Form1->Memo2->Text().ends_with("10100\r\n"));
         else
             QCOMPARE(Form1->Memo1->Text(), std::string("MEET AT NOON."));
-        QCOMPARE(program.readFile(encrypt ? kSend : kReceive), pages(pad, 1, 2));
+        QCOMPARE(program.readFile(encrypt ? kSend : kReceive), PadPages(pad, 1, 2));
         program.stop();
         RecoverPadFile(path);
-        QCOMPARE(program.readFile(encrypt ? kSend : kReceive), pages(pad, 1, 2));
+        QCOMPARE(program.readFile(encrypt ? kSend : kReceive), PadPages(pad, 1, 2));
     }
 
     void leftoversWithOtherLinksAreRemovedWithoutTouchingTheOtherFile_data()
@@ -890,7 +884,7 @@ private slots:
         program.stop();
         QVERIFY(errors.messages.empty());
         QCOMPARE(program.readFile("backup.txt"), pad);
-        QCOMPARE(program.readFile(kSend), pages(pad, 1, 1));
+        QCOMPARE(program.readFile(kSend), PadPages(pad, 1, 1));
     }
 
     void aLeftoverSettingsTextIsRemovedAtStartUp()
