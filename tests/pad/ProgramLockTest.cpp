@@ -1,5 +1,6 @@
 // The locks on the program folder and the pad folder, between processes: who is refused with which words, and
 // how the program tells the pad folder it holds from another folder that has taken its path.
+#include "OtherProgram.h"
 #include "ProgramLock.h"
 
 #include <gtest/gtest.h>
@@ -50,50 +51,6 @@ protected:
     std::string m_root;
 };
 
-/// Another process that starts on a program folder and stays until it is killed or the test ends.
-class OtherProcess {
-public:
-    explicit OtherProcess(const std::string& programFolder)
-    {
-        int pipeFds[2];
-        if (::pipe(pipeFds) != 0)
-            return;
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::close(pipeFds[0]);
-            std::string message;
-            const char result = static_cast<char>('0' + static_cast<int>(LockProgramFolder(programFolder, message)));
-            (void)!::write(pipeFds[1], &result, 1);
-            (void)!::write(pipeFds[1], message.data(), message.size());
-            ::close(pipeFds[1]);
-            for (;;)
-                ::pause();
-        }
-        ::close(pipeFds[1]);
-        char buffer[1024];
-        ssize_t got = 0;
-        while ((got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
-            m_output.append(buffer, static_cast<std::size_t>(got));
-        ::close(pipeFds[0]);
-    }
-    ~OtherProcess()
-    {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-    ProgramLockResult result() const
-    {
-        return m_output.empty() ? ProgramLockResult::Failed : static_cast<ProgramLockResult>(m_output[0] - '0');
-    }
-    std::string message() const { return m_output.empty() ? std::string() : m_output.substr(1); }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_output;
-};
-
 TEST_F(LockFolders, OneProgramPerProgramFolderAndPerPadFolder)
 {
     std::string message = "old";
@@ -106,12 +63,12 @@ TEST_F(LockFolders, OneProgramPerProgramFolderAndPerPadFolder)
         EXPECT_EQ(0600u, info.st_mode & 0777u) << lockFile;
     }
 
-    const OtherProcess sameFolder(program("A"));
+    const OtherProgram sameFolder(program("A"));
     EXPECT_EQ(ProgramLockResult::Busy, sameFolder.result());
     EXPECT_EQ("OTP Encryption is already running from this folder.", sameFolder.message());
 
     linkBToA();
-    const OtherProcess linkedFolder(program("B"));
+    const OtherProgram linkedFolder(program("B"));
     EXPECT_EQ(ProgramLockResult::PadFolderBusy, linkedFolder.result());
     EXPECT_EQ("OTP Encryption is already running from another folder with the same pad folder \"" + program("B")
                   + "OTP\" (that is \"" + program("A") + "OTP\").",
@@ -120,14 +77,14 @@ TEST_F(LockFolders, OneProgramPerProgramFolderAndPerPadFolder)
     // Once the locks are given back, the linked program folder runs and this one is refused on the pad folder.
     ReleaseProgramLock();
     EXPECT_EQ(PadFolderState::NotLocked, stateOf(program("A")));
-    const OtherProcess linkedNow(program("B"));
+    const OtherProgram linkedNow(program("B"));
     EXPECT_EQ(ProgramLockResult::Locked, linkedNow.result());
     EXPECT_EQ(ProgramLockResult::PadFolderBusy, LockProgramFolder(program("A"), message));
     EXPECT_EQ("OTP Encryption is already running from another folder with the same pad folder \"" + program("A")
                   + "OTP\".",
               message);
     // Refused, it holds the program folder's lock neither.
-    const OtherProcess afterRefusal(program("A"));
+    const OtherProgram afterRefusal(program("A"));
     EXPECT_EQ(ProgramLockResult::PadFolderBusy, afterRefusal.result());
 }
 
@@ -141,7 +98,7 @@ TEST_F(LockFolders, AFailureNamesTheFolder)
     EXPECT_EQ(ProgramLockResult::Failed, LockProgramFolder(program("A"), message));
     EXPECT_TRUE(message.starts_with("OTP Encryption cannot lock its folder \"" + program("A") + "OTP\": ")) << message;
     // The program folder's lock went with the refusal.
-    const OtherProcess other(program("A"));
+    const OtherProgram other(program("A"));
     EXPECT_EQ(ProgramLockResult::Failed, other.result());
     EXPECT_EQ(message, other.message());
 }
@@ -160,7 +117,7 @@ TEST_F(LockFolders, AMissingPadFolderIsLockedWhenItAppears)
     linkBToA();
     {
         // Another program folder on it first: this one is refused and still holds nothing.
-        const OtherProcess first(program("B"));
+        const OtherProgram first(program("B"));
         ASSERT_EQ(ProgramLockResult::Locked, first.result());
         EXPECT_EQ(ProgramLockResult::PadFolderBusy, LockPadFolder(program("A"), message));
         EXPECT_EQ("OTP Encryption is already running from another folder with the same pad folder \"" + program("A")
@@ -170,7 +127,7 @@ TEST_F(LockFolders, AMissingPadFolderIsLockedWhenItAppears)
     }
     ASSERT_EQ(ProgramLockResult::Locked, LockPadFolder(program("A"), message));
     EXPECT_EQ(PadFolderState::Held, stateOf(program("A")));
-    const OtherProcess late(program("B"));
+    const OtherProgram late(program("B"));
     EXPECT_EQ(ProgramLockResult::PadFolderBusy, late.result());
 }
 
@@ -245,17 +202,17 @@ TEST_F(LockFolders, TheLockMovesToAnotherFolderOnlyWhenThatIsFree)
     fs::create_directory_symlink(pads, program("C") + "OTP");
 
     {
-        const OtherProcess onNew(program("C"));
+        const OtherProgram onNew(program("C"));
         ASSERT_EQ(ProgramLockResult::Locked, onNew.result());
         EXPECT_EQ(ProgramLockResult::PadFolderBusy, LockPadFolder(program("A"), message));
         // The folder held before stays held.
         EXPECT_EQ(PadFolderState::Moved, stateOf(program("A")));
-        EXPECT_EQ(ProgramLockResult::PadFolderBusy, OtherProcess(program("B")).result());
+        EXPECT_EQ(ProgramLockResult::PadFolderBusy, OtherProgram(program("B")).result());
     }
     ASSERT_EQ(ProgramLockResult::Locked, LockPadFolder(program("A"), message));
     EXPECT_EQ(PadFolderState::Held, stateOf(program("A")));
-    EXPECT_EQ(ProgramLockResult::Locked, OtherProcess(program("B")).result());
-    EXPECT_EQ(ProgramLockResult::PadFolderBusy, OtherProcess(program("C")).result());
+    EXPECT_EQ(ProgramLockResult::Locked, OtherProgram(program("B")).result());
+    EXPECT_EQ(ProgramLockResult::PadFolderBusy, OtherProgram(program("C")).result());
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "GradientButton.h"
 #include "Memo.h"
 #include "MsgBoxAnswerer.h"
+#include "OtherProgram.h"
 #include "PadFile.h"
 #include "PadMemo.h"
 #include "PadText.h"
@@ -152,45 +153,6 @@ void run(Action action)
         break;
     }
 }
-
-/// A process that holds the folder's locks as a running program would, until it is killed.
-class OtherProgram {
-public:
-    explicit OtherProgram(const std::string& programFolder)
-    {
-        int ready[2];
-        if (::pipe(ready) != 0)
-            return;
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            std::string message;
-            const char result = static_cast<char>('0' + static_cast<int>(LockProgramFolder(programFolder, message)));
-            (void)!::write(ready[1], &result, 1);
-            for (;;)
-                ::pause();
-        }
-        ::close(ready[1]);
-        char result = 0;
-        if (::read(ready[0], &result, 1) == 1)
-            m_result = static_cast<ProgramLockResult>(result - '0');
-        ::close(ready[0]);
-    }
-    ~OtherProgram() { kill(); }
-    bool holding() const { return m_result == ProgramLockResult::Locked; }
-    ProgramLockResult result() const { return m_result; }
-    void kill()
-    {
-        if (m_pid <= 0)
-            return;
-        ::kill(m_pid, SIGKILL);
-        ::waitpid(m_pid, nullptr, 0);
-        m_pid = -1;
-    }
-
-private:
-    pid_t m_pid = -1;
-    ProgramLockResult m_result = ProgramLockResult::Failed;
-};
 
 /// The refusal of a program whose pad folder a program of another program folder holds.
 std::string padFolderInUse(const ProgramFixture& program)
