@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <set>
 #include <sstream>
 #include <string>
@@ -229,25 +230,45 @@ TEST_F(ProcessRunnerTest, ChildInheritsOnlyTheStandardDescriptors)
     EXPECT_EQ(expected, listed);
 }
 
+/// The caller's signal state while it lives: SIGPIPE ignored and the given signals blocked, as a program with
+/// threads and libraries may have them; the state before comes back at its end.
+class CallerSignals {
+public:
+    CallerSignals(std::initializer_list<int> blockedSignals)
+    {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        m_set = sigaction(SIGPIPE, &ignore, &m_previousPipe) == 0;
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        for (int signal : blockedSignals)
+            sigaddset(&blocked, signal);
+        m_set = pthread_sigmask(SIG_BLOCK, &blocked, &m_previousMask) == 0 && m_set;
+    }
+    ~CallerSignals()
+    {
+        pthread_sigmask(SIG_SETMASK, &m_previousMask, nullptr);
+        sigaction(SIGPIPE, &m_previousPipe, nullptr);
+    }
+    CallerSignals(const CallerSignals&) = delete;
+    CallerSignals& operator=(const CallerSignals&) = delete;
+    bool set() const { return m_set; }
+
+private:
+    struct sigaction m_previousPipe {};
+    sigset_t m_previousMask {};
+    bool m_set = false;
+};
+
 TEST_F(ProcessRunnerTest, ChildStartsWithNoBlockedSignalsAndDefaultSigpipe)
 {
-    // The caller ignores SIGPIPE and blocks signals, as a program with threads may.
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    struct sigaction previousPipe {};
-    ASSERT_EQ(0, sigaction(SIGPIPE, &ignore, &previousPipe));
-    sigset_t blocked;
-    sigemptyset(&blocked);
-    sigaddset(&blocked, SIGUSR1);
-    sigaddset(&blocked, SIGTERM);
-    sigset_t previousMask;
-    ASSERT_EQ(0, pthread_sigmask(SIG_BLOCK, &blocked, &previousMask));
-
     const std::string out = file("signals.txt");
-    const ProcessResult result = probe({"signals", out});
-
-    pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
-    sigaction(SIGPIPE, &previousPipe, nullptr);
+    ProcessResult result;
+    {
+        const CallerSignals caller({SIGUSR1, SIGTERM});
+        ASSERT_TRUE(caller.set());
+        result = probe({"signals", out});
+    }
     ASSERT_TRUE(result.Succeeded());
     EXPECT_EQ("blocked:\nSIGPIPE not ignored\n", read(out));
 }
@@ -323,16 +344,8 @@ TEST_F(ProcessRunnerTest, CallerKeepsItsSignalHandlersMaskAndErrno)
     sigemptyset(&counting.sa_mask);
     struct sigaction previousUsr1 {};
     ASSERT_EQ(0, sigaction(SIGUSR1, &counting, &previousUsr1));
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    struct sigaction previousPipe {};
-    ASSERT_EQ(0, sigaction(SIGPIPE, &ignore, &previousPipe));
-    sigset_t blocked;
-    sigemptyset(&blocked);
-    sigaddset(&blocked, SIGUSR2);
-    sigaddset(&blocked, SIGTERM);
-    sigset_t previousMask;
-    ASSERT_EQ(0, pthread_sigmask(SIG_BLOCK, &blocked, &previousMask));
+    const CallerSignals caller({SIGUSR2, SIGTERM});
+    ASSERT_TRUE(caller.set());
     sigset_t maskBefore;
     pthread_sigmask(SIG_BLOCK, nullptr, &maskBefore);
 
@@ -373,8 +386,6 @@ TEST_F(ProcessRunnerTest, CallerKeepsItsSignalHandlersMaskAndErrno)
         }
     }
 
-    pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
-    sigaction(SIGPIPE, &previousPipe, nullptr);
     sigaction(SIGUSR1, &previousUsr1, nullptr);
 }
 
