@@ -1,13 +1,17 @@
 #include "ProgramFixture.h"
 
+#include "GradientButton.h"
 #include "ProgramBlock.h"
 #include "PadPages.h"
 #include "PadText.h"
 #include "ProgramPath.h"
+#include "Unit1.h"
+#include "otpunit2.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QTimer>
 
 #include <fstream>
 #include <sstream>
@@ -95,4 +99,18 @@ std::string PadPages(const std::string& pad, int from, int count)
 {
     const std::vector<std::string> lines = SplitLines(pad);
     return JoinLines({lines.begin() + 6 * from, lines.begin() + 6 * (from + count)});
+}
+
+void InPadWindow(const std::function<void()>& steps)
+{
+    bool ran = false;
+    QTimer::singleShot(0, OTPForm2, [&] {
+        if (QTest::qWaitForWindowExposed(OTPForm2))
+            steps();
+        ran = true;
+        if (OTPForm2->isVisible())
+            OTPForm2->close();
+    });
+    Form1->CreateNewOTP1->click();
+    QVERIFY(ran);
 }

@@ -2,6 +2,7 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -47,3 +48,7 @@ std::string MakePad(int firstPage, int pages, unsigned seed = 1);
 
 /// The count pages of a pad text from its page index from (0 = its first page).
 std::string PadPages(const std::string& pad, int from, int count);
+
+/// Opens the pad window from the main window and runs the steps inside its modal loop. A window the steps leave
+/// open is then closed, so that a failed check never leaves the test waiting.
+void InPadWindow(const std::function<void()>& steps);

@@ -37,19 +37,11 @@ constexpr const char* kReceive = "OTP/rotpfile.txt";
 /// hold the edits.
 void editLivePads(const std::function<void()>& edits)
 {
-    bool ran = false;
-    QTimer::singleShot(0, OTPForm2, [&] {
-        if (QTest::qWaitForWindowExposed(OTPForm2)) {
-            OTPForm2->CheckBox1->click();  // unlock
-            edits();
-            OTPForm2->CancelOTP11->click();
-        }
-        ran = true;
-        if (OTPForm2->isVisible())
-            OTPForm2->close();
+    InPadWindow([&] {
+        OTPForm2->CheckBox1->click();  // unlock
+        edits();
+        OTPForm2->CancelOTP11->click();
     });
-    Form1->CreateNewOTP1->click();
-    QVERIFY(ran);
 }
 
 /// A disk error: the file layer's first step of the given name on the given path fails.

@@ -188,22 +188,14 @@ public:
 /// yes); a window left open is closed.
 void createPads()
 {
-    bool ran = false;
-    QTimer::singleShot(0, OTPForm2, [&] {
-        if (QTest::qWaitForWindowExposed(OTPForm2)) {
-            OTPForm2->CheckBox1->click();
-            for (QLineEdit* field : {OTPForm2->SenderPW1, OTPForm2->ReceiverPW1, OTPForm2->SharedPW1}) {
-                QTest::mouseClick(field, Qt::LeftButton);
-                QTest::keyClicks(field, QStringLiteral("password-") + field->objectName());
-            }
-            OTPForm2->CheckBox1->click();
+    InPadWindow([] {
+        OTPForm2->CheckBox1->click();
+        for (QLineEdit* field : {OTPForm2->SenderPW1, OTPForm2->ReceiverPW1, OTPForm2->SharedPW1}) {
+            QTest::mouseClick(field, Qt::LeftButton);
+            QTest::keyClicks(field, QStringLiteral("password-") + field->objectName());
         }
-        ran = true;
-        if (OTPForm2->isVisible())
-            OTPForm2->close();
+        OTPForm2->CheckBox1->click();
     });
-    Form1->CreateNewOTP1->click();
-    QVERIFY(ran);
 }
 
 /// Every entry of a folder with its content: what a program must not have touched.

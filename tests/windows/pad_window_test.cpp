@@ -71,22 +71,6 @@ struct Inputs {
     std::string quantity = "3";
 };
 
-/// Opens the pad window from the main window and runs the steps inside its modal loop. A window the steps leave
-/// open is then closed, so that a failed check never leaves the test waiting.
-void inPadWindow(const std::function<void()>& steps)
-{
-    bool ran = false;
-    QTimer::singleShot(0, OTPForm2, [&] {
-        if (QTest::qWaitForWindowExposed(OTPForm2))
-            steps();
-        ran = true;
-        if (OTPForm2->isVisible())
-            OTPForm2->close();
-    });
-    Form1->CreateNewOTP1->click();
-    QVERIFY(ran);
-}
-
 void type(QLineEdit* field, const std::string& text)
 {
     QTest::mouseClick(field, Qt::LeftButton);
@@ -272,7 +256,7 @@ private slots:
             MsgBoxAnswerer answers;
             ErrorRecorder errors;
             const Inputs inputs{firstSide ? P : R, firstSide ? R : P, Q, hashing, pattern.toStdString()};
-            inPadWindow([&] { enterAndLock(inputs); });
+            InPadWindow([&] { enterAndLock(inputs); });
             QCOMPARE(answers.Texts(), std::vector<std::string>{kConfirmation});
             QVERIFY(errors.messages.empty());
             QVERIFY(!OTPForm2->isVisible());
@@ -306,7 +290,7 @@ private slots:
         QVERIFY(program.start());
         MsgBoxAnswerer answers;
         const Inputs inputs{"alpha-secret", "bravo-secret", "charlie-secret", true, "7,8"};
-        inPadWindow([&] { enterAndLock(inputs); });
+        InPadWindow([&] { enterAndLock(inputs); });
         QCOMPARE(answers.Texts(), std::vector<std::string>{kConfirmation});
         program.stop();
 
@@ -337,7 +321,7 @@ private slots:
         Inputs inputs;
         inputs.quantity = "25";
         inputs.pattern = "1,128;2,3";
-        inPadWindow([&] { enterAndLock(inputs); });
+        InPadWindow([&] { enterAndLock(inputs); });
         QCOMPARE(runner.calls.size(), size_t(2));
         const std::vector<SwapPair> pairs = pairsOf(inputs.pattern);
         const SecretText seeds[] = {DeriveSeed(inputs.send, inputs.shared, true, pairs),
@@ -414,7 +398,7 @@ private slots:
         QVERIFY(program.start());
         MsgBoxAnswerer answers;
         ErrorRecorder errors;
-        inPadWindow([&] {
+        InPadWindow([&] {
             enterAndLock(Inputs());
             QCOMPARE(answers.shown.size(), size_t(2));
             QCOMPARE(answers.shown[0].text, std::string(kConfirmation));
@@ -466,7 +450,7 @@ private slots:
             }
         });
         std::string livePages;
-        inPadWindow([&] {
+        InPadWindow([&] {
             enterAndLock(Inputs());
             QVERIFY(failed);
             QCOMPARE(errors.messages.size(), size_t(1));
@@ -504,7 +488,7 @@ private slots:
         ErrorRecorder errors;
         QVERIFY(program.start());
         MsgBoxAnswerer answers;
-        inPadWindow([&] {
+        InPadWindow([&] {
             enterAndLock(Inputs());
             QCOMPARE(answers.Texts(), std::vector<std::string>{kConfirmation});
             QCOMPARE(errors.messages.size(), size_t(1));
@@ -558,7 +542,7 @@ private slots:
         ProgramFixture program({.sendPad = kSendPad, .receivePad = kReceivePad});
         QVERIFY(program.start());
         MsgBoxAnswerer answers;
-        inPadWindow([&] {
+        InPadWindow([&] {
             Inputs inputs;
             inputs.quantity = quantity.toStdString();
             inputs.send = send.toStdString();
@@ -582,7 +566,7 @@ private slots:
         ProgramFixture program({.sendPad = kSendPad, .receivePad = kReceivePad});
         QVERIFY(program.start());
         MsgBoxAnswerer answers;
-        inPadWindow([&] {
+        InPadWindow([&] {
             Inputs inputs;
             inputs.send = "abcd";
             enterAndLock(inputs);
@@ -622,7 +606,7 @@ private slots:
         QVERIFY(program.start());
         MsgBoxAnswerer answers;
         answers.Queue(2);
-        inPadWindow([&] {
+        InPadWindow([&] {
             Inputs inputs;
             inputs.pattern = "1,2";
             enterAndLock(inputs);
@@ -639,7 +623,7 @@ private slots:
         ProgramFixture program({.sendPad = kSendPad, .receivePad = kReceivePad});
         QVERIFY(program.start());
         MsgBoxAnswerer answers;
-        inPadWindow([&] {
+        InPadWindow([&] {
             OTPForm2->CheckBox1->click();
             type(OTPForm2->SenderPW1, "typed-secret");
             OTPForm2->SendOTPRE1->SetText("OTP 555\r\nedited\r\n");
@@ -652,7 +636,7 @@ private slots:
         // An edit in the unlocked live pad reaches the main window's view at the close.
         QCOMPARE(Form1->DisplaySendOTPRE1->Text(), std::string("OTP 555\r\nedited\r\n"));
 
-        inPadWindow([&] {
+        InPadWindow([&] {
             QVERIFY(OTPForm2->SenderPW1->isEnabled() && OTPForm2->SendOTPRE1->isEnabled());
             QVERIFY(!OTPForm2->CreateNewOTP1->isEnabled());
             // Unticking from here unlocks as usual.
@@ -667,7 +651,7 @@ private slots:
         ProgramFixture program({.sendPad = MakePad(1, 999, 11), .receivePad = kReceivePad});
         QVERIFY(program.start());
         MsgBoxAnswerer answers;
-        inPadWindow([&] {
+        InPadWindow([&] {
             TPadMemo* live = OTPForm2->SendOTPRE1;
             const auto place = [live] {
                 return QStringLiteral("scroll %1, caret %2")
@@ -696,7 +680,7 @@ private slots:
         ProgramFixture program({.sendPad = kSendPad, .receivePad = kReceivePad});
         QVERIFY(program.start());
         MsgBoxAnswerer answers;
-        inPadWindow([&] {
+        InPadWindow([&] {
             OTPForm2->CheckBox1->click();
             QVERIFY(OTPForm2->ScramblePattern1->isEnabled());
             OTPForm2->Sha512HashPW1->click();
@@ -718,7 +702,7 @@ private slots:
         ProgramFixture program({.sendPad = kSendPad, .receivePad = kReceivePad});
         QVERIFY(program.start());
         MsgBoxAnswerer answers;
-        inPadWindow([&] {
+        InPadWindow([&] {
             OTPForm2->CheckBox1->click();
             type(OTPForm2->SenderPW1, "typed-secret");
             type(OTPForm2->SharedPW1, "typed-shared");
@@ -729,7 +713,7 @@ private slots:
         QVERIFY(passwordsEmpty());
 
         // Still unlocked from before: the close left the inputs as they were, only the passwords are gone.
-        inPadWindow([&] {
+        InPadWindow([&] {
             QVERIFY(!OTPForm2->CheckBox1->isChecked());
             type(OTPForm2->ReceiverPW1, "typed-secret");
             OTPForm2->close();
@@ -743,7 +727,7 @@ private slots:
     {
         ProgramFixture program({.sendPad = kSendPad, .receivePad = kReceivePad});
         QVERIFY(program.start());
-        inPadWindow([&] {
+        InPadWindow([&] {
             OTPForm2->CheckBox1->click();
             OTPForm2->ClearScramble1->click();
             OTPForm2->ScramblePW1->click();
@@ -779,7 +763,7 @@ private slots:
     {
         ProgramFixture program({.sendPad = kSendPad, .receivePad = kReceivePad});
         QVERIFY(program.start());
-        inPadWindow([&] {
+        InPadWindow([&] {
             OTPForm2->CheckBox1->click();
             OTPForm2->ClearScramble1->click();
             QLineEdit* field = OTPForm2->ScramblePattern1;
